@@ -1,0 +1,35 @@
+# Helpers for the module targets.
+
+# An import library made from a .def file, as one is made against the real host.
+function(orv_import_library name def)
+  set(out ${CMAKE_BINARY_DIR}/lib/lib${name}.a)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_DLLTOOL} -d ${def} -l ${out}
+    DEPENDS ${def}
+    COMMENT "Import library ${name} from ${def}")
+  add_custom_target(${name}_implib DEPENDS ${out})
+  add_library(${name} STATIC IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${out})
+  add_dependencies(${name} ${name}_implib)
+endfunction()
+
+# Code built into a module: no exceptions can be thrown, and only exported names are visible.
+function(orv_module_code target)
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+  if(NOT WIN32)
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
+                                               POSITION_INDEPENDENT_CODE ON)
+  endif()
+endfunction()
+
+# A plug-in module: penplot.dll on Windows, penplot.so natively.
+function(orv_module target)
+  set_target_properties(${target} PROPERTIES PREFIX "")
+  orv_module_code(${target})
+  if(WIN32)
+    # -static-libgcc also keeps libgcc's unwinder out of the import table.
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  else()
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()

@@ -1,0 +1,127 @@
+// The stand-in implementations of the host library's services and of its control interface.
+#include "host_services.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "host_state.h"
+#include "orvanta_control.h"
+
+namespace orvhost {
+
+HostState& hostState() {
+  static HostState state;
+  return state;
+}
+
+void HostState::traceLine(const std::string& line) {
+  if (!tracing) return;
+  trace += line;
+  trace += '\n';
+}
+
+}  // namespace orvhost
+
+using orvhost::hostState;
+
+PlotStat* plotStatP = &hostState().plotStat;
+
+std::int32_t ORV_CDECL orvPlot_writeCommand(const void* bytes, std::int32_t count) {
+  auto& host = hostState();
+  if (count <= 0 || bytes == nullptr) {
+    host.traceLine("write");
+    return 0;
+  }
+  const auto* data = static_cast<const std::uint8_t*>(bytes);
+  host.output.insert(host.output.end(), data, data + count);
+  if (host.tracing) {
+    std::string line = "write";
+    line.reserve(5 + 3 * static_cast<std::size_t>(count));
+    static const char kHex[] = "0123456789ABCDEF";
+    for (std::int32_t i = 0; i < count; ++i) {
+      line += ' ';
+      line += kHex[data[i] >> 4];
+      line += kHex[data[i] & 15];
+    }
+    host.traceLine(line);
+  }
+  return count;
+}
+
+void* ORV_CDECL dlmSystem_orvMalloc(std::uint32_t size) {
+  auto& host = hostState();
+  bool fail = false;
+  if (host.failAllocIn > 0 && --host.failAllocIn == 0) fail = true;
+  void* block = fail ? nullptr : std::malloc(size == 0 ? 1 : size);
+  host.traceLine("malloc " + std::to_string(size) + (block != nullptr ? " ok" : " null"));
+  if (block != nullptr) {
+    ++host.liveBlocks;
+    host.lastBlock = static_cast<const std::uint8_t*>(block);
+  }
+  return block;
+}
+
+void ORV_CDECL dlmSystem_orvFree(void* block) {
+  auto& host = hostState();
+  host.traceLine("free");
+  if (block == nullptr) return;
+  --host.liveBlocks;
+  std::free(block);
+}
+
+void ORV_CDECL dlmSystem_displayError(const char* format, ...) {
+  auto& host = hostState();
+  ++host.errors;
+  char text[1024] = {};
+  if (format != nullptr) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+  }
+  host.traceLine(std::string("error ") + text);
+  std::fprintf(stderr, "orvanta: error: %s\n", text);
+}
+
+void ORV_CDECL orvUtil_beep(std::int32_t kind) {
+  auto& host = hostState();
+  ++host.beeps;
+  host.traceLine("beep " + std::to_string(kind));
+}
+
+char* ORV_CDECL orvLibrary_strchr(const char* text, std::int32_t ch) {
+  return const_cast<char*>(std::strchr(text, ch));
+}
+
+void ORV_CDECL orvHost_reset() {
+  auto& host = hostState();
+  host.plotStat = PlotStat{};
+  host.output.clear();
+  host.trace.clear();
+  host.failAllocIn = 0;
+  host.beeps = 0;
+  host.errors = 0;
+  host.liveBlocks = 0;
+  host.lastBlock = nullptr;
+}
+
+PlotStat* ORV_CDECL orvHost_plotStat() { return &hostState().plotStat; }
+RasterServices* ORV_CDECL orvHost_rasterServices() { return &hostState().rasterServices; }
+
+const std::uint8_t* ORV_CDECL orvHost_output(std::uint32_t* size) {
+  auto& host = hostState();
+  if (size != nullptr) *size = static_cast<std::uint32_t>(host.output.size());
+  return host.output.data();
+}
+
+void ORV_CDECL orvHost_setTracing(std::int32_t enabled) { hostState().tracing = enabled != 0; }
+const char* ORV_CDECL orvHost_trace() { return hostState().trace.c_str(); }
+void ORV_CDECL orvHost_failAlloc(std::int32_t callsAhead) {
+  hostState().failAllocIn = callsAhead > 0 ? callsAhead : 0;
+}
+std::int32_t ORV_CDECL orvHost_beepCount() { return hostState().beeps; }
+std::int32_t ORV_CDECL orvHost_errorCount() { return hostState().errors; }
+std::int32_t ORV_CDECL orvHost_liveBlocks() { return hostState().liveBlocks; }

@@ -1,0 +1,30 @@
+// The stand-in host library's state: one process-wide record, touched only from the thread that
+// drives the plot (the plot drivers call back on that thread).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host_records.h"
+
+namespace orvhost {
+
+struct HostState {
+  PlotStat plotStat{};
+  RasterServices rasterServices{};
+  std::vector<std::uint8_t> output;
+  std::string trace;
+  bool tracing = false;
+  std::int32_t failAllocIn = 0;     // calls of orvMalloc until one fails; 0: none pending
+  std::int32_t beeps = 0;
+  std::int32_t errors = 0;
+  std::int32_t liveBlocks = 0;
+  const std::uint8_t* lastBlock = nullptr;  // the block last obtained from orvMalloc
+
+  void traceLine(const std::string& line);
+};
+
+HostState& hostState();
+
+}  // namespace orvhost
