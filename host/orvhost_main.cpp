@@ -40,7 +40,7 @@ bool parseVersion(const std::string& text, std::uint32_t& version) {
 bool writeFile(const std::string& path, const void* data, std::size_t size) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
-  const bool ok = std::fwrite(data, 1, size, file) == size;
+  const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
   return std::fclose(file) == 0 && ok;
 }
 

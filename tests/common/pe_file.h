@@ -9,8 +9,8 @@
 namespace pe {
 
 struct ImportedDll {
-  std::string name;                  // as written in the import table, e.g. "KERNEL32.dll"
-  std::vector<std::string> names;    // functions imported by name
+  std::string name;                     // as written in the import table, e.g. "KERNEL32.dll"
+  std::vector<std::string> names;       // functions imported by name
   std::vector<std::uint16_t> ordinals;  // functions imported by ordinal
 };
 
@@ -19,7 +19,7 @@ struct Image {
   std::uint32_t entryPointRva = 0;
   std::vector<std::string> exports;  // exported names
   std::vector<ImportedDll> imports;
-  std::string fileDescription;       // from the version resource, ASCII only
+  std::string fileDescription;  // from the version resource, ASCII only
 };
 
 // Reads `path`; false with `error` set when it is not a readable 32-bit PE image.
