@@ -1,6 +1,7 @@
 // orvhost: the stand-in host program.
 //
 //   orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]
+//   orvhost serve MODULE [--grant auto|never] [--fail-script init|automation|marshal]
 //
 // Loads MODULE, runs the version handshake with N (default 0x550), installs the driver, plays
 // JOURNAL and writes every plot-output byte to OUT (and the trace of the module's host calls to
@@ -15,11 +16,13 @@
 #include "journal.h"
 #include "orvanta_control.h"
 #include "plot_session.h"
+#include "serve_session.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]\n";
+    "usage: orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]\n"
+    "       orvhost serve MODULE [--grant auto|never] [--fail-script init|automation|marshal]\n";
 
 int usage(const char* problem) {
   if (problem != nullptr) std::fprintf(stderr, "orvhost: %s\n", problem);
@@ -117,5 +120,6 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "plot") return runPlot(args);
+  if (command == "serve") return orvhost::runServe(args);
   return usage(("unknown command: " + command).c_str());
 }

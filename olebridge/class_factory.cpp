@@ -1,0 +1,112 @@
+// ServerClassFactory: the host handshake, creation through the host's script services and the
+// running-object registration.
+#include "class_factory.h"
+
+#include <cstdint>
+
+#include "automation_server.h"
+#include "host_services.h"
+
+namespace olebridge {
+namespace {
+
+// Items of orvWin32_getInternalData: the host's event handles.
+enum HostEventItem : std::int32_t {
+  REQUEST_EVENT = 131,  // set by the module to ask for a creation
+  RELEASE_EVENT = 132,  // set by the module once the request is withdrawn
+  GRANT_EVENT = 133,    // set by the host to grant the request
+};
+
+HANDLE fetchHostEvent(HostEventItem item) {
+  HANDLE handle = nullptr;  // stays null when the host supplies nothing
+  orvWin32_getInternalData(&handle, sizeof handle, item, /*reserved1=*/0, /*reserved2=*/0);
+  return handle;
+}
+
+// Meets the host before a creation. The results of the fetches, the event operations and the
+// wait are not looked at: a missing handle makes its steps fail at once and the module goes on.
+void runHostHandshake() {
+  const HANDLE requestEvent = fetchHostEvent(REQUEST_EVENT);
+  const HANDLE releaseEvent = fetchHostEvent(RELEASE_EVENT);
+  const HANDLE grantEvent = fetchHostEvent(GRANT_EVENT);
+  // The release stays unsignalled from before the request until the request is withdrawn, so
+  // a host that sees it set knows the request is reset.
+  ResetEvent(releaseEvent);
+  SetEvent(requestEvent);
+  WaitForSingleObject(grantEvent, INFINITE);
+  ResetEvent(requestEvent);
+  SetEvent(releaseEvent);
+}
+
+}  // namespace
+
+ServerClassFactory::ServerClassFactory() noexcept : refCount_(0) {
+  ModuleState& state = moduleState();
+  state.classFactoryP = nullptr;
+  state.classObjectCookie = 0;
+  state.activeObjectCookie = 0;
+}
+
+HRESULT STDMETHODCALLTYPE ServerClassFactory::QueryInterface(REFIID iid, void** object) noexcept {
+  if (object == nullptr) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+    *object = static_cast<IClassFactory*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE ServerClassFactory::AddRef() noexcept {
+  return ++refCount_;
+}
+
+ULONG STDMETHODCALLTYPE ServerClassFactory::Release() noexcept {
+  const ULONG count = --refCount_;
+  if (count != 0) return count;
+  ModuleState& state = moduleState();
+  if (state.classFactoryP == this) state.classFactoryP = nullptr;
+  delete this;
+  return 0;
+}
+
+HRESULT STDMETHODCALLTYPE ServerClassFactory::CreateInstance(IUnknown* outer, REFIID iid,
+                                                             void** object) noexcept {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  runHostHandshake();
+  // Refused after the handshake, so that the host sees every request run its whole course.
+  if (outer != nullptr && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
+
+  std::int32_t unused1 = 0, unused2 = 0, unused3 = 0;
+  if (orvScript_init(&unused1, &unused2, &unused3) != 0) return E_OUTOFMEMORY;
+  if (orvScript_initOleAutomation(outer, &iid, object) != 0 || *object == nullptr) {
+    // The host's own code is dropped. A host that reports success without an object has not
+    // created one either.
+    *object = nullptr;
+    return E_OUTOFMEMORY;
+  }
+
+  ModuleState& state = moduleState();
+  if (state.activeObjectCookie != 0) {
+    RevokeActiveObject(state.activeObjectCookie, /*pvReserved=*/nullptr);
+  }
+  state.activeObjectCookie = 0;
+  auto* created = static_cast<IUnknown*>(*object);
+  const HRESULT registered = RegisterActiveObject(created, kClsidAutomationServer,
+                                                  ACTIVEOBJECT_STRONG, &state.activeObjectCookie);
+  if (FAILED(registered)) {
+    // The client never receives the object, so the module gives back the host's reference.
+    *object = nullptr;
+    state.activeObjectCookie = 0;
+    created->Release();
+  }
+  return registered;
+}
+
+HRESULT STDMETHODCALLTYPE ServerClassFactory::LockServer(BOOL /*lock*/) noexcept {
+  return S_OK;
+}
+
+}  // namespace olebridge

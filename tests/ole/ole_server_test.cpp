@@ -1,0 +1,495 @@
+// The automation server under real COM: `orvhost serve olebridge.dll` in a process of its own,
+// and this test program (and, where several are needed, automation_client processes) as its
+// clients. Every wait is bounded; a child that hangs is ended by its handle.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "automation_client_calls.h"
+#include "child_process.h"
+
+namespace {
+
+using automation_client::ComPtr;
+using automation_client::hresultText;
+using ole_tests::ChildProcess;
+
+constexpr DWORD kAnswerMs = 15000;  // longer than the module's bounded quit (5 s)
+constexpr DWORD kServerReachableMs = 15000;
+constexpr DWORD kClientMs = 60000;
+
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+  std::vector<std::string> parts;
+  if (text.empty()) return parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(separator, start);
+    parts.push_back(text.substr(start, at - start));
+    if (at == std::string::npos) return parts;
+    start = at + separator.size();
+  }
+}
+
+// The log lines of one creation's handshake, as the host sees them.
+std::vector<std::string> handshakeLines() {
+  return {"data 131", "data 132",
+          "data 133", "request release=reset",
+          "grant",    "release request=reset"};
+}
+
+std::vector<std::string> creationLines(int id) {
+  std::vector<std::string> lines = handshakeLines();
+  lines.push_back("init");
+  lines.push_back("automation outer=null iid=IDispatch -> object " + std::to_string(id));
+  return lines;
+}
+
+std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// `orvhost serve olebridge.dll OPTIONS`, driven through its standard input.
+class ServedHost {
+ public:
+  bool start(const std::string& options, std::string& error) {
+    const std::string folder = ole_tests::programFolder();
+    if (!process_.start(
+            "\"" + folder + "orvhost.exe\" serve \"" + folder + "olebridge.dll\" " + options,
+            error)) {
+      return false;
+    }
+    std::string line;
+    if (!process_.readLine(line, kAnswerMs) || line != "serving") {
+      error = "orvhost did not say serving; it said: " + line;
+      return false;
+    }
+    return true;
+  }
+
+  // One command and its one-line answer ("" when none came in time).
+  std::string ask(const std::string& command) {
+    std::string line;
+    if (!process_.writeLine(command) || !process_.readLine(line, kAnswerMs)) return "";
+    return line;
+  }
+
+  // The number in the answer "WHAT N", or -1.
+  int count(const std::string& what) {
+    const std::string reply = ask(what);
+    if (reply.compare(0, what.size() + 1, what + " ") != 0) return -1;
+    return std::atoi(reply.c_str() + what.size() + 1);
+  }
+
+  std::vector<std::string> log() {
+    const std::string reply = ask("log");
+    if (reply.compare(0, 4, "log ") != 0) return {"(no log answer: " + reply + ")"};
+    return split(reply.substr(4), "; ");
+  }
+
+  // Ends the input; the host then quits and unloads as needed and exits.
+  bool finish(DWORD& exitCode) {
+    process_.closeInput();
+    return process_.waitForExit(kAnswerMs * 2, exitCode);
+  }
+
+ private:
+  ChildProcess process_;
+};
+
+// An automation_client process with the given actions.
+std::unique_ptr<ChildProcess> startClient(const std::string& actions) {
+  auto client = std::make_unique<ChildProcess>();
+  std::string error;
+  const std::string folder = ole_tests::programFolder();
+  if (!client->start("\"" + folder + "automation_client.exe\" " + actions, error)) {
+    ADD_FAILURE() << error;
+  }
+  return client;
+}
+
+class ServedAutomation : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+  void TearDown() override {
+    if (started_) {
+      DWORD exitCode = 0;
+      EXPECT_TRUE(host_.finish(exitCode)) << "orvhost did not end after its input";
+      EXPECT_EQ(exitCode, 0u);
+    }
+    CoUninitialize();
+  }
+
+  void serve(const std::string& options = "") {
+    std::string error;
+    ASSERT_TRUE(host_.start(options, error)) << error;
+    started_ = true;
+    const HRESULT hr = automation_client::waitForServer(kServerReachableMs);
+    ASSERT_EQ(hr, S_OK) << "the class never became reachable: " << hresultText(hr);
+  }
+
+  static std::int32_t idOf(IDispatch* object) {
+    std::int32_t id = -1;
+    const HRESULT hr = automation_client::readId(object, id);
+    EXPECT_EQ(hr, S_OK) << hresultText(hr);
+    return id;
+  }
+
+  // The Id of the running object, or -1 with `hr` set when there is none.
+  static std::int32_t activeId(HRESULT& hr) {
+    ComPtr<IDispatch> running;
+    hr = automation_client::activeObject(running.out());
+    if (FAILED(hr)) return -1;
+    return idOf(running.get());
+  }
+
+  ServedHost host_;
+  bool started_ = false;
+};
+
+TEST_F(ServedAutomation, CreatesTheHostObjectThroughTheHandshake) {
+  serve();
+  ComPtr<IDispatch> object;
+  HRESULT hr = automation_client::createObject(object.out());
+  ASSERT_EQ(hr, S_OK) << hresultText(hr);
+  ASSERT_NE(object.get(), nullptr);
+  EXPECT_EQ(idOf(object.get()), 1);
+  std::string name;
+  EXPECT_EQ(automation_client::readName(object.get(), name), S_OK);
+  EXPECT_EQ(name, "Orvanta");
+  std::string result;
+  EXPECT_EQ(automation_client::execute(object.get(), "draw line 0,0 10,10", result), S_OK);
+  EXPECT_EQ(result, "draw line 0,0 10,10");
+
+  EXPECT_EQ(host_.log(), joined({creationLines(1), {"execute \"draw line 0,0 10,10\""}}));
+  EXPECT_EQ(host_.count("requests"), 1);
+  EXPECT_EQ(host_.count("grants"), 1);
+  EXPECT_EQ(host_.count("objects"), 1);
+  // Released by its client, the object lives on through its running-object registration.
+  object.reset();
+  EXPECT_EQ(host_.count("live"), 1);
+  EXPECT_EQ(activeId(hr), 1) << hresultText(hr);
+}
+
+TEST_F(ServedAutomation, EachNewObjectReplacesTheRunningObject) {
+  serve();
+  HRESULT hr = S_OK;
+  EXPECT_EQ(activeId(hr), -1);
+  EXPECT_EQ(hr, MK_E_UNAVAILABLE) << hresultText(hr);
+
+  std::vector<ComPtr<IDispatch>> held;
+  for (int id = 1; id <= 3; ++id) {
+    ComPtr<IDispatch> object;
+    hr = automation_client::createObject(object.out());
+    ASSERT_EQ(hr, S_OK) << "object " << id << ": " << hresultText(hr);
+    EXPECT_EQ(idOf(object.get()), id);
+    EXPECT_EQ(activeId(hr), id) << "after creating object " << id << ": " << hresultText(hr);
+    held.push_back(std::move(object));
+  }
+  // A client in another process creates the fourth; it becomes the running one for us too.
+  auto client = startClient("create active");
+  const std::deque<std::string> said = client->readAll(kClientMs);
+  DWORD exitCode = 1;
+  EXPECT_TRUE(client->waitForExit(kClientMs, exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_EQ(std::vector<std::string>(said.begin(), said.end()),
+            (std::vector<std::string>{"create Id=4 Name=Orvanta", "active Id=4"}));
+  EXPECT_EQ(activeId(hr), 4) << hresultText(hr);
+  // The earlier objects live on with their clients, unregistered.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(idOf(held[i].get()), i + 1);
+  EXPECT_EQ(host_.count("live"), 4);
+  held.clear();
+  EXPECT_EQ(host_.count("live"), 1) << "only the running object's registration holds one";
+}
+
+// A failing script service: E_OUTOFMEMORY, no object, the running object unchanged, and no Id
+// used up.
+TEST_F(ServedAutomation, FailingScriptServiceLeavesTheRunningObject) {
+  struct Case {
+    const char* failure;
+    std::vector<std::string> afterHandshake;
+  };
+  const Case cases[] = {
+      {"init", {"init failed"}},
+      {"automation", {"init", "automation outer=null iid=IDispatch -> failed"}},
+  };
+  serve();
+  std::int32_t nextId = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    ComPtr<IDispatch> first;
+    ASSERT_EQ(automation_client::createObject(first.out()), S_OK);
+    EXPECT_EQ(idOf(first.get()), nextId);
+    ASSERT_EQ(host_.ask(std::string("fail-script ") + c.failure),
+              std::string("fail-script ") + c.failure);
+    ASSERT_EQ(host_.ask("clear-log"), "cleared");
+
+    ComPtr<IDispatch> refused;
+    HRESULT hr = automation_client::createObject(refused.out());
+    EXPECT_EQ(hr, E_OUTOFMEMORY) << hresultText(hr);
+    EXPECT_EQ(refused.get(), nullptr);
+    EXPECT_EQ(host_.log(), joined({handshakeLines(), c.afterHandshake}));
+    EXPECT_EQ(activeId(hr), nextId) << hresultText(hr);
+
+    ASSERT_EQ(host_.ask("fail-script none"), "fail-script none");
+    ComPtr<IDispatch> next;
+    ASSERT_EQ(automation_client::createObject(next.out()), S_OK);
+    EXPECT_EQ(idOf(next.get()), nextId + 1);
+    EXPECT_EQ(activeId(hr), nextId + 1) << hresultText(hr);
+    nextId += 2;
+  }
+}
+
+// The running-object registration fails for an object that cannot be marshalled: the client
+// gets that failure, the object is given back to the host (nothing leaks), and nothing is left
+// registered, since the previous registration was withdrawn before the attempt.
+TEST_F(ServedAutomation, FailedRegistrationGivesTheObjectBack) {
+  serve();
+  ComPtr<IDispatch> first;
+  ASSERT_EQ(automation_client::createObject(first.out()), S_OK);
+  ASSERT_EQ(host_.ask("fail-script marshal"), "fail-script marshal");
+
+  ComPtr<IDispatch> refused;
+  HRESULT hr = automation_client::createObject(refused.out());
+  EXPECT_TRUE(FAILED(hr)) << hresultText(hr);
+  EXPECT_NE(hr, E_OUTOFMEMORY) << "the registration's own failure reaches the client";
+  EXPECT_EQ(refused.get(), nullptr);
+  EXPECT_EQ(host_.count("objects"), 2) << "the host did create the second object";
+  EXPECT_EQ(host_.count("live"), 1) << "only the first object, which this client holds, lives";
+  EXPECT_EQ(activeId(hr), -1);
+  EXPECT_EQ(hr, MK_E_UNAVAILABLE) << hresultText(hr);
+
+  ASSERT_EQ(host_.ask("fail-script none"), "fail-script none");
+  ComPtr<IDispatch> third;
+  ASSERT_EQ(automation_client::createObject(third.out()), S_OK);
+  EXPECT_EQ(idOf(third.get()), 3);
+  EXPECT_EQ(activeId(hr), 3) << hresultText(hr);
+}
+
+// The factory as a client in another process reaches it: through its proxy.
+TEST_F(ServedAutomation, FactoryAnswersItsClients) {
+  serve();
+  ComPtr<IClassFactory> factory;
+  HRESULT hr =
+      CoGetClassObject(automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER, nullptr,
+                       IID_IClassFactory, reinterpret_cast<void**>(factory.out()));
+  ASSERT_EQ(hr, S_OK) << hresultText(hr);
+
+  struct Case {
+    const char* name;
+    const IID* iid;
+    HRESULT expected;
+  };
+  const Case cases[] = {{"IUnknown", &IID_IUnknown, S_OK},
+                        {"IClassFactory", &IID_IClassFactory, S_OK},
+                        {"IDispatch", &IID_IDispatch, E_NOINTERFACE},
+                        {"IPersist", &IID_IPersist, E_NOINTERFACE}};
+  for (const Case& c : cases) {
+    void* found = reinterpret_cast<void*>(1);
+    hr = factory->QueryInterface(*c.iid, &found);
+    EXPECT_EQ(hr, c.expected) << c.name << ": " << hresultText(hr);
+    EXPECT_EQ(found != nullptr, c.expected == S_OK) << c.name;
+    if (found != nullptr && SUCCEEDED(hr)) static_cast<IUnknown*>(found)->Release();
+  }
+  // LockServer is not asked here: Wine's factory proxy answers it locally (E_NOTIMPL) and never
+  // calls the server. ole_inproc_test calls the factory itself for it.
+
+  // Aggregation cannot cross processes: the proxy refuses it before the server sees it.
+  ComPtr<IUnknown> aggregated;
+  hr = factory->CreateInstance(factory.get(), IID_IUnknown,
+                               reinterpret_cast<void**>(aggregated.out()));
+  EXPECT_EQ(hr, CLASS_E_NOAGGREGATION) << hresultText(hr);
+  EXPECT_EQ(aggregated.get(), nullptr);
+
+  ComPtr<IDispatch> object;
+  hr = factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(object.out()));
+  ASSERT_EQ(hr, S_OK) << hresultText(hr);
+  EXPECT_EQ(idOf(object.get()), 1);
+  // A second reference and its release leave the factory working.
+  factory->AddRef();
+  factory->Release();
+  ComPtr<IUnknown> second;
+  hr = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(second.out()));
+  EXPECT_EQ(hr, S_OK) << hresultText(hr);
+  EXPECT_EQ(host_.count("requests"), 2);
+  EXPECT_EQ(host_.log(), joined({creationLines(1),
+                                 handshakeLines(),
+                                 {"init", "automation outer=null iid=IUnknown -> object 2"}}));
+}
+
+// Clients in several processes create at the same time. (GetActiveObject is not asked meanwhile:
+// between the withdrawal of one registration and the next, the running-object table briefly has
+// none, and it answers without the server.)
+TEST_F(ServedAutomation, SeveralClientProcessesAtOnce) {
+  serve();
+  constexpr int kClients = 4;
+  constexpr int kObjectsEach = 3;
+  std::vector<std::unique_ptr<ChildProcess>> clients;
+  for (int k = 0; k < kClients; ++k) {
+    std::string actions = "--wait 10000";
+    for (int n = 0; n < kObjectsEach; ++n) {
+      actions += " create execute c" + std::to_string(k) + "-" + std::to_string(n);
+    }
+    clients.push_back(startClient(actions));
+  }
+  std::vector<int> ids;
+  for (int k = 0; k < kClients; ++k) {
+    SCOPED_TRACE("client " + std::to_string(k));
+    const std::deque<std::string> said = clients[k]->readAll(kClientMs);
+    DWORD exitCode = 1;
+    EXPECT_TRUE(clients[k]->waitForExit(kClientMs, exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    ASSERT_EQ(said.size(), 2u * kObjectsEach);
+    for (int n = 0; n < kObjectsEach; ++n) {
+      const std::string& created = said[2 * n];
+      int id = 0;
+      char name[32] = {};
+      ASSERT_EQ(std::sscanf(created.c_str(), "create Id=%d Name=%31s", &id, name), 2) << created;
+      EXPECT_STREQ(name, "Orvanta");
+      ids.push_back(id);
+      const std::string text = "c" + std::to_string(k) + "-" + std::to_string(n);
+      EXPECT_EQ(said[2 * n + 1], "execute \"" + text + "\" -> \"" + text + "\"");
+    }
+  }
+  std::sort(ids.begin(), ids.end());
+  std::vector<int> expected(kClients * kObjectsEach);
+  for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i) + 1;
+  EXPECT_EQ(ids, expected) << "every object has an Id of its own";
+  EXPECT_EQ(host_.count("requests"), kClients * kObjectsEach);
+  EXPECT_EQ(host_.count("grants"), kClients * kObjectsEach);
+  HRESULT hr = S_OK;
+  EXPECT_EQ(activeId(hr), kClients * kObjectsEach) << hresultText(hr);
+  EXPECT_EQ(host_.count("live"), 1);
+}
+
+// After quit nobody reaches the class or the running object, objects that clients still hold
+// are cut off and freed, and the host unloads the module.
+TEST_F(ServedAutomation, QuitWithdrawsTheServer) {
+  serve();
+  ComPtr<IDispatch> object;
+  ASSERT_EQ(automation_client::createObject(object.out()), S_OK);
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(CoGetClassObject(automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER,
+                             nullptr, IID_IClassFactory, reinterpret_cast<void**>(factory.out())),
+            S_OK);
+
+  EXPECT_EQ(host_.ask("quit"), "quit 0");
+  ComPtr<IDispatch> late;
+  HRESULT hr = automation_client::createObject(late.out());
+  EXPECT_EQ(hr, REGDB_E_CLASSNOTREG) << hresultText(hr);
+  EXPECT_EQ(activeId(hr), -1);
+  EXPECT_EQ(hr, MK_E_UNAVAILABLE) << hresultText(hr);
+  std::int32_t id = 0;
+  hr = automation_client::readId(object.get(), id);
+  EXPECT_TRUE(FAILED(hr)) << "a held object is disconnected: " << hresultText(hr);
+  ComPtr<IDispatch> fromHeldFactory;
+  hr = factory->CreateInstance(nullptr, IID_IDispatch,
+                               reinterpret_cast<void**>(fromHeldFactory.out()));
+  EXPECT_TRUE(FAILED(hr)) << "a held factory is disconnected: " << hresultText(hr);
+  EXPECT_EQ(host_.count("objects"), 1);
+  EXPECT_EQ(host_.count("live"), 0);
+
+  auto client = startClient("create active");
+  const std::deque<std::string> said = client->readAll(kClientMs);
+  EXPECT_EQ(std::vector<std::string>(said.begin(), said.end()),
+            (std::vector<std::string>{"create failed 0x80040154", "active failed 0x800401E3"}));
+  DWORD exitCode = 0;
+  EXPECT_TRUE(client->waitForExit(kClientMs, exitCode));
+  EXPECT_EQ(exitCode, 1u);
+
+  EXPECT_EQ(host_.ask("quit"), "quit 0") << "a second quit finds nothing to do";
+  EXPECT_EQ(host_.ask("unload"), "unloaded");
+  EXPECT_EQ(host_.count("mapped"), 0) << "no server thread keeps the module";
+}
+
+TEST_F(ServedAutomation, ServesAgainAfterQuitAndInit) {
+  serve();
+  ComPtr<IDispatch> first;
+  ASSERT_EQ(automation_client::createObject(first.out()), S_OK);
+  EXPECT_EQ(host_.ask("quit"), "quit 0");
+  EXPECT_EQ(host_.ask("init"), "init 0");
+  ASSERT_EQ(automation_client::waitForServer(kServerReachableMs), S_OK);
+  ComPtr<IDispatch> second;
+  ASSERT_EQ(automation_client::createObject(second.out()), S_OK);
+  EXPECT_EQ(idOf(second.get()), 2);
+  HRESULT hr = S_OK;
+  EXPECT_EQ(activeId(hr), 2) << hresultText(hr);
+}
+
+// A second init while the server runs starts no second server: one quit then withdraws every
+// registration.
+TEST_F(ServedAutomation, SecondInitKeepsTheOneServer) {
+  serve();
+  EXPECT_EQ(host_.ask("init"), "init 0");
+  ComPtr<IDispatch> object;
+  ASSERT_EQ(automation_client::createObject(object.out()), S_OK);
+  EXPECT_EQ(idOf(object.get()), 1);
+  object.reset();
+  EXPECT_EQ(host_.ask("quit"), "quit 0");
+  HRESULT hr = automation_client::createObject(object.out());
+  EXPECT_EQ(hr, REGDB_E_CLASSNOTREG) << hresultText(hr);
+  EXPECT_EQ(activeId(hr), -1);
+  EXPECT_EQ(hr, MK_E_UNAVAILABLE) << hresultText(hr);
+  EXPECT_EQ(host_.ask("unload"), "unloaded");
+  EXPECT_EQ(host_.count("mapped"), 0);
+}
+
+// A host that never grants: the creation waits, and no other call is served meanwhile. Quit
+// returns after its bounded wait, and the host unloads and exits without a crash while the
+// server thread still waits (it keeps the module mapped).
+TEST_F(ServedAutomation, QuitIsBoundedWhenTheHostNeverGrants) {
+  serve("--grant never");
+  auto waiting = startClient("create");
+  std::string line;
+  EXPECT_FALSE(waiting->readLine(line, 1500)) << "the creation went on without a grant: " << line;
+  EXPECT_TRUE(waiting->running());
+  auto blocked = startClient("active");  // the running-object table does not need the server
+  const std::deque<std::string> said = blocked->readAll(kClientMs);
+  EXPECT_EQ(std::vector<std::string>(said.begin(), said.end()),
+            std::vector<std::string>{"active failed 0x800401E3"});
+  EXPECT_EQ(host_.count("requests"), 1);
+  EXPECT_EQ(host_.count("grants"), 0);
+  EXPECT_EQ(host_.count("objects"), 0);
+
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(host_.ask("quit"), "quit 0");
+  EXPECT_LT(GetTickCount() - start, kAnswerMs);
+  waiting->terminate();
+  EXPECT_EQ(host_.ask("unload"), "unloaded");
+  EXPECT_EQ(host_.count("mapped"), 1) << "the waiting server thread holds the module";
+  EXPECT_EQ(host_.ask("grants"), "grants 0");
+}
+
+// A grant that comes after a quit gave up waiting: the pending creation completes, and the
+// server thread then carries out the quit it was sent and ends, giving the module back.
+TEST_F(ServedAutomation, ALateGrantLetsTheServerFinishItsQuit) {
+  serve("--grant never");
+  auto waiting = startClient("create");
+  std::string line;
+  EXPECT_FALSE(waiting->readLine(line, 1000)) << line;
+  EXPECT_EQ(host_.ask("quit"), "quit 0");
+  EXPECT_EQ(host_.ask("grant"), "grant 1");
+  DWORD exitCode = 0;
+  EXPECT_TRUE(waiting->waitForExit(kClientMs, exitCode)) << "the client still waits";
+  EXPECT_EQ(host_.count("objects"), 1);
+
+  // The thread ends shortly after; a quit now finds it gone.
+  EXPECT_EQ(host_.ask("quit"), "quit 0");
+  HRESULT hr = S_OK;
+  ComPtr<IDispatch> late;
+  hr = automation_client::createObject(late.out());
+  EXPECT_EQ(hr, REGDB_E_CLASSNOTREG) << hresultText(hr);
+  EXPECT_EQ(activeId(hr), -1);
+  EXPECT_EQ(hr, MK_E_UNAVAILABLE) << hresultText(hr);
+  EXPECT_EQ(host_.count("live"), 0);
+  EXPECT_EQ(host_.ask("unload"), "unloaded");
+  EXPECT_EQ(host_.count("mapped"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// automation_client: an OLE automation client of the host's automation server, for the demo
+// and the tests. It runs its actions in order, one output line each:
+//
+//   automation_client [--wait MS] ACTION...
+//     create          CoCreateInstance for a local server; reads Id and Name of the new object
+//                     ("create Id=N Name=TEXT" or "create failed 0xHHHHHHHH")
+//     execute TEXT    calls Execute(TEXT) on the object created last
+//                     ("execute "TEXT" -> "RESULT"" or "execute failed ...")
+//     active          GetActiveObject of the class; reads Id ("active Id=N" or "active failed ...")
+//     release         releases every object created so far ("release N")
+//     sleep MS        waits MS milliseconds
+//
+// --wait MS first waits up to MS milliseconds for the server's class to be reachable (without
+// creating anything). Exits 0 when every action succeeded, 1 when one failed, 2 on a usage error.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "automation_client_calls.h"
+
+namespace {
+
+using automation_client::ComPtr;
+using automation_client::hresultText;
+
+constexpr char kUsage[] =
+    "usage: automation_client [--wait MS] ACTION...\n"
+    "  actions: create | execute TEXT | active | release | sleep MS\n";
+
+int usage(const std::string& problem) {
+  std::fprintf(stderr, "automation_client: %s\n", problem.c_str());
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
+void say(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+bool parseMilliseconds(const std::string& text, DWORD& ms) {
+  if (text.empty() || text.size() > 9) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  ms = static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10));
+  return true;
+}
+
+// "Id=N Name=TEXT", or what failed.
+std::string describe(IDispatch* object, bool withName) {
+  std::int32_t id = 0;
+  HRESULT hr = automation_client::readId(object, id);
+  if (FAILED(hr)) return "failed reading Id " + hresultText(hr);
+  std::string text = "Id=" + std::to_string(id);
+  if (!withName) return text;
+  std::string name;
+  hr = automation_client::readName(object, name);
+  if (FAILED(hr)) return text + " failed reading Name " + hresultText(hr);
+  return text + " Name=" + name;
+}
+
+struct Action {
+  std::string verb;
+  std::string argument;
+};
+
+int runActions(const std::vector<Action>& actions) {
+  std::vector<ComPtr<IDispatch>> objects;
+  bool ok = true;
+  for (const Action& action : actions) {
+    if (action.verb == "create") {
+      ComPtr<IDispatch> object;
+      const HRESULT hr = automation_client::createObject(object.out());
+      if (FAILED(hr)) {
+        say("create failed " + hresultText(hr));
+        ok = false;
+        continue;
+      }
+      const std::string text = describe(object.get(), true);
+      ok = ok && text.find("failed") == std::string::npos;
+      say("create " + text);
+      objects.push_back(std::move(object));
+    } else if (action.verb == "execute") {
+      if (objects.empty()) {
+        say("execute failed: no object was created");
+        ok = false;
+        continue;
+      }
+      std::string result;
+      const HRESULT hr = automation_client::execute(objects.back().get(), action.argument, result);
+      if (FAILED(hr)) {
+        say("execute failed " + hresultText(hr));
+        ok = false;
+        continue;
+      }
+      say("execute \"" + action.argument + "\" -> \"" + result + "\"");
+    } else if (action.verb == "active") {
+      ComPtr<IDispatch> object;
+      const HRESULT hr = automation_client::activeObject(object.out());
+      if (FAILED(hr)) {
+        say("active failed " + hresultText(hr));
+        ok = false;
+        continue;
+      }
+      const std::string text = describe(object.get(), false);
+      ok = ok && text.find("failed") == std::string::npos;
+      say("active " + text);
+    } else if (action.verb == "release") {
+      say("release " + std::to_string(objects.size()));
+      objects.clear();
+    } else if (action.verb == "sleep") {
+      DWORD ms = 0;
+      parseMilliseconds(action.argument, ms);
+      Sleep(ms);
+    }
+  }
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  DWORD waitMs = 0;
+  std::vector<Action> actions;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--wait" || a == "sleep") {
+      DWORD ms = 0;
+      if (!hasValue || !parseMilliseconds(args[i + 1], ms)) return usage(a + " needs MS");
+      if (a == "--wait")
+        waitMs = ms;
+      else
+        actions.push_back({a, args[i + 1]});
+      ++i;
+    } else if (a == "execute") {
+      if (!hasValue) return usage("execute needs TEXT");
+      actions.push_back({a, args[++i]});
+    } else if (a == "create" || a == "active" || a == "release") {
+      actions.push_back({a, ""});
+    } else {
+      return usage("unknown action: " + a);
+    }
+  }
+  if (actions.empty()) return usage("no action given");
+
+  if (FAILED(CoInitialize(nullptr))) {
+    std::fprintf(stderr, "automation_client: COM cannot be initialised\n");
+    return 1;
+  }
+  int rc = 1;
+  const HRESULT reachable = waitMs > 0 ? automation_client::waitForServer(waitMs) : S_OK;
+  if (FAILED(reachable)) {
+    say("server unreachable " + hresultText(reachable));
+  } else {
+    rc = runActions(actions);
+  }
+  CoUninitialize();
+  return rc;
+}
