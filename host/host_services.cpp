@@ -108,8 +108,12 @@ void ORV_CDECL orvHost_reset() {
   host.lastBlock = nullptr;
 }
 
-PlotStat* ORV_CDECL orvHost_plotStat() { return &hostState().plotStat; }
-RasterServices* ORV_CDECL orvHost_rasterServices() { return &hostState().rasterServices; }
+PlotStat* ORV_CDECL orvHost_plotStat() {
+  return &hostState().plotStat;
+}
+RasterServices* ORV_CDECL orvHost_rasterServices() {
+  return &hostState().rasterServices;
+}
 
 const std::uint8_t* ORV_CDECL orvHost_output(std::uint32_t* size) {
   auto& host = hostState();
@@ -117,11 +121,21 @@ const std::uint8_t* ORV_CDECL orvHost_output(std::uint32_t* size) {
   return host.output.data();
 }
 
-void ORV_CDECL orvHost_setTracing(std::int32_t enabled) { hostState().tracing = enabled != 0; }
-const char* ORV_CDECL orvHost_trace() { return hostState().trace.c_str(); }
+void ORV_CDECL orvHost_setTracing(std::int32_t enabled) {
+  hostState().tracing = enabled != 0;
+}
+const char* ORV_CDECL orvHost_trace() {
+  return hostState().trace.c_str();
+}
 void ORV_CDECL orvHost_failAlloc(std::int32_t callsAhead) {
   hostState().failAllocIn = callsAhead > 0 ? callsAhead : 0;
 }
-std::int32_t ORV_CDECL orvHost_beepCount() { return hostState().beeps; }
-std::int32_t ORV_CDECL orvHost_errorCount() { return hostState().errors; }
-std::int32_t ORV_CDECL orvHost_liveBlocks() { return hostState().liveBlocks; }
+std::int32_t ORV_CDECL orvHost_beepCount() {
+  return hostState().beeps;
+}
+std::int32_t ORV_CDECL orvHost_errorCount() {
+  return hostState().errors;
+}
+std::int32_t ORV_CDECL orvHost_liveBlocks() {
+  return hostState().liveBlocks;
+}

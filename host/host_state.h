@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "host_records.h"
+#include "rasterizer.h"
 
 namespace orvhost {
 
 struct HostState {
   PlotStat plotStat{};
-  RasterServices rasterServices{};
+  RasterServices rasterServices = standinRasterServices();
   std::vector<std::uint8_t> output;
   std::string trace;
   bool tracing = false;
-  std::int32_t failAllocIn = 0;     // calls of orvMalloc until one fails; 0: none pending
+  std::int32_t failAllocIn = 0;  // calls of orvMalloc until one fails; 0: none pending
   std::int32_t beeps = 0;
   std::int32_t errors = 0;
   std::int32_t liveBlocks = 0;

@@ -106,7 +106,8 @@ bool parseDouble(const std::string& token, double& value) {
 bool parsePoint(const std::string& token, PlotPoint& point) {
   const std::size_t comma = token.find(',');
   if (comma == std::string::npos) return false;
-  return parseInt32(token.substr(0, comma), point.x) && parseInt32(token.substr(comma + 1), point.y);
+  return parseInt32(token.substr(0, comma), point.x) &&
+         parseInt32(token.substr(comma + 1), point.y);
 }
 
 bool fieldRange(FieldType type, std::int64_t& low, std::int64_t& high) {

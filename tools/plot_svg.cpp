@@ -34,13 +34,12 @@ std::string renderSvg(const Simulation& sim) {
       << "\" width=\"800\" height=\""
       << std::max<std::int64_t>(1, 800 * (height + 2 * margin) / (width + 2 * margin)) << "\">\n"
       << "<rect x=\"" << (minX - margin) << "\" y=\"" << (-maxY - margin) << "\" width=\""
-      << (width + 2 * margin) << "\" height=\"" << (height + 2 * margin)
-      << "\" fill=\"white\"/>\n"
+      << (width + 2 * margin) << "\" height=\"" << (height + 2 * margin) << "\" fill=\"white\"/>\n"
       << "<g stroke-linecap=\"round\" stroke-width=\"" << stroke << "\">\n";
   for (const Segment& s : sim.segments) {
     // SVG's Y grows downward; the plotter's upward.
-    svg << "<line x1=\"" << s.x0 << "\" y1=\"" << -s.y0 << "\" x2=\"" << s.x1 << "\" y2=\""
-        << -s.y1 << "\" stroke=\"" << penColour(s.pen) << "\"/>\n";
+    svg << "<line x1=\"" << s.x0 << "\" y1=\"" << -s.y0 << "\" x2=\"" << s.x1 << "\" y2=\"" << -s.y1
+        << "\" stroke=\"" << penColour(s.pen) << "\"/>\n";
   }
   svg << "</g>\n</svg>\n";
   return svg.str();

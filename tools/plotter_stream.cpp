@@ -52,8 +52,8 @@ bool simulate(const std::uint8_t* data, std::size_t size, Simulation& sim, Strea
     const std::size_t at = i;
     const std::uint8_t command = data[i++];
     ++sim.commands;
-    const bool isMove = command == SHORT_MOVE ||
-                        (command >= LONG_MOVE_FIRST && command <= LONG_MOVE_LAST);
+    const bool isMove =
+        command == SHORT_MOVE || (command >= LONG_MOVE_FIRST && command <= LONG_MOVE_LAST);
     if (command == SELECT_PEN) {
       if (i >= size) return failAt(at, "SELECT_PEN without its pen byte");
       sim.pen = static_cast<std::uint8_t>(data[i++] - kPenByteBias);
