@@ -139,8 +139,8 @@ std::string formatTrace(const PlotPoint* points, std::int32_t count, const Raste
   if (block == nullptr || plane == nullptr) {
     line += plane == nullptr ? "null" : "unknown";
   } else {
-    const std::int64_t offset =
-        reinterpret_cast<std::intptr_t>(plane) - reinterpret_cast<std::intptr_t>(block);
+    const std::int64_t offset = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(plane)) -
+                                static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(block));
     line += (offset >= 0 ? "+" : "") + std::to_string(offset);
   }
   line += " bytesPerRow=" + std::to_string(bytesPerRow) + " bpp=" + std::to_string(bitsPerPixel) +

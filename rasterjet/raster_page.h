@@ -56,7 +56,7 @@ double unitFactor(std::int32_t unitsCode);
 // Sizes the page that `settings` describe. Always sets dotScale, colorMode and compressRows.
 // When the page can be held, sets bounds, bytesPerRow and the plane offsets that the colour
 // mode uses (the others keep their values) and returns the block size in bytes, at least 1.
-// Returns 0 for a page that cannot be held: width or height of less than one step, a step
+// Returns 0 for a page that cannot be held: a width or height that rounds to 0 steps, a step
 // count that is not a finite number within int32, or a block of more than 2^31 - 1 bytes (so
 // that every offset into the block fits an int32); bounds, bytesPerRow and the plane offsets are
 // then 0.

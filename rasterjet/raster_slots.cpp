@@ -1,6 +1,7 @@
 #include "raster_slots.h"
 
 #include <cstring>
+#include <limits>
 
 #include "host_services.h"
 #include "pcl_writer.h"
@@ -59,8 +60,14 @@ std::int32_t ORV_CDECL beginPlot(std::int32_t* hostValue) noexcept {
     page.pageBits = nullptr;
   }
   const PlotStat* stat = plotStatP;
-  const PaperSize& paper = stat->paperSizes[stat->paperIndex];
-  const PageSettings settings{paper.width,     paper.height,    stat->stepSizeX,
+  // The record holds entries 0 to 4 only: any other index names no sheet, and reading it would
+  // read other fields of the record or beyond it. Such a sheet has no size, so no page is held.
+  const std::int32_t paperIndex = stat->paperIndex;
+  const bool knownSheet = paperIndex >= 0 && paperIndex < kPaperSizeCount;
+  const double noSize = std::numeric_limits<double>::quiet_NaN();
+  const double width = knownSheet ? stat->paperSizes[paperIndex].width : noSize;
+  const double height = knownSheet ? stat->paperSizes[paperIndex].height : noSize;
+  const PageSettings settings{width,           height,          stat->stepSizeX,
                               stat->stepSizeY, stat->unitsCode, stat->rasterModeCode};
   const std::uint32_t blockSize = sizePage(settings, page);
   if (blockSize == 0) return kNoPage;
@@ -97,8 +104,8 @@ void ORV_CDECL drawLineString(const PointList* list) noexcept {
 void ORV_CDECL drawPoints(const PointList* list) noexcept {
   if (list == nullptr || list->points == nullptr || gPage.pageBits == nullptr) return;
   const double half = plotStatP->dotSize * gPage.dotScale / 2.0;
-  // 2h must fit an int32; false for NaN too.
-  if (!(half > -1073741824.0 && half < 1073741824.0)) return;
+  // h = trunc(half) and 2h must fit an int32, so -2^30 <= h < 2^30; false for NaN too.
+  if (!(half > -1073741825.0 && half < 1073741824.0)) return;
   const auto h = static_cast<std::int32_t>(half);
   for (std::int32_t i = 0; i < list->count; ++i) {
     const PlotPoint p = list->points[i];

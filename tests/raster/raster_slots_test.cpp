@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -133,6 +134,14 @@ TEST_F(RasterSlots, BeginPlotStoresTwoAndReturns8000WhenNoPageCanBeHeld) {
   stat_->stepSizeX = 0;
   EXPECT_EQ(begin(), 0x8000);
   EXPECT_EQ(traceLines(), std::vector<std::string>{});
+  // A sheet number outside the record's five entries names no sheet.
+  for (const std::int16_t index : {-1, 5, 32767, -32768}) {
+    stat_->paperIndex = index;
+    EXPECT_EQ(begin(), 0x8000) << index;
+    EXPECT_EQ(pageState().bounds.xMax, 0);
+  }
+  EXPECT_EQ(traceLines(), std::vector<std::string>{});
+  stat_->paperIndex = 0;
   // beginPlot with a null out value still works.
   stat_->stepSizeX = 1;
   EXPECT_EQ(rasterjet::beginPlot(nullptr), 0);
@@ -235,6 +244,14 @@ TEST_F(RasterSlots, DrawPointsMakesAStrokePerPoint) {
        {{{-1073741823, 1073741823}, {1073741823, 1073741823}}},
        2147483646},
       {"2h past the int32 limit", 6, 1.0 / 2.54, 1073741824.0 * 2, {{0, 0}}, {}, 0},
+      {"2h at the negative int32 limit",
+       6,
+       1.0 / 2.54,
+       -1073741824.0 * 2,
+       {{0, 0}},
+       {{{1073741824, -1073741824}, {-1073741824, -1073741824}}},
+       -2147483647 - 1},
+      {"2h past the negative int32 limit", 6, 1.0 / 2.54, -1073741825.0 * 2, {{0, 0}}, {}, 0},
       {"a NaN size", 3, 0.5, std::nan(""), {{0, 0}}, {}, 0},
       {"ends past int32 skip their point",
        3,
@@ -393,6 +410,43 @@ TEST_F(RasterSlots, EmptyPagesGoOutRowByRowInEachMode) {
       rowEnds += all[i].letter == 'W';
     }
     EXPECT_EQ(rowEnds, 201) << c.code;
+  }
+}
+
+// Without the scratch buffer the job has its header and its end but no rows, in every mode,
+// compressed or not, and the page goes back all the same.
+TEST_F(RasterSlots, WithoutTheScratchBufferNoRowsAreSent) {
+  for (const std::int16_t code : {80, 81, 82, 83, 84, 85}) {
+    setPage(100.0, 50.0, 0.25, 0.25, code);
+    ASSERT_EQ(begin(), 0) << code;
+    rasterjet::selectPen(7);
+    drawLine({{0, 0}, {400, 200}});
+    testing_host::clearCapture();
+    orvHost_failAlloc(1);
+    rasterjet::endPlot();
+    const std::vector<std::uint8_t> job = outputBytes();
+    const std::string text(job.begin(), job.end());
+    EXPECT_TRUE(transfers(job).empty()) << code;
+    EXPECT_EQ(text.rfind("\x1B"
+                         "E",
+                         0),
+              0u)
+        << code;
+    EXPECT_NE(text.find("\x1B*r401S"), std::string::npos) << code;
+    const std::string end =
+        "\x1B*rB\x1B"
+        "E";
+    ASSERT_GE(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end) << code;
+    const std::vector<std::string> trace = traceLines();
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace.back(), "free") << code;
+    EXPECT_NE(
+        std::find(trace.begin(), trace.end(),
+                  "malloc " + std::to_string(2 * (code == 82 || code == 83 ? 201 : 51)) + " null"),
+        trace.end())
+        << code;
+    EXPECT_EQ(pageState().pageBits, nullptr);
   }
 }
 
