@@ -100,6 +100,9 @@ bool parseDouble(const std::string& token, double& value) {
   char* end = nullptr;
   errno = 0;
   value = std::strtod(token.c_str(), &end);
+  // A number too large for a double is refused rather than taken as infinity ("inf" is written
+  // out when meant); one too small becomes 0 or a subnormal, which is what it says.
+  if (errno == ERANGE && std::isinf(value)) return false;
   return end == token.c_str() + token.size();
 }
 
@@ -204,7 +207,13 @@ bool JournalPlayer::play(std::istream& in, std::string& error) {
   int lineNumber = 0;
   while (std::getline(in, line)) {
     ++lineNumber;
+    // A byte-order mark, as some editors write it, is not part of the first command.
+    if (lineNumber == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     if (!playLine(line, lineNumber, error)) return false;
+  }
+  if (in.bad() || (in.fail() && !in.eof())) {
+    error = name_ + ": cannot read the journal after line " + std::to_string(lineNumber);
+    return false;
   }
   return true;
 }

@@ -9,6 +9,7 @@
 // failed (the message names the journal line), 2 on a usage error.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -76,8 +77,9 @@ int runPlot(const std::vector<std::string>& args) {
   module = positional[0];
   journal = positional[1];
 
+  std::error_code noError;
   std::ifstream in(journal, std::ios::binary);
-  if (!in) {
+  if (!in || std::filesystem::is_directory(journal, noError)) {
     std::fprintf(stderr, "orvhost: cannot read journal %s\n", journal.c_str());
     return 1;
   }

@@ -6,7 +6,9 @@
 
 namespace {
 
-std::int64_t magnitude(std::int64_t v) { return v < 0 ? -v : v; }
+std::int64_t magnitude(std::int64_t v) {
+  return v < 0 ? -v : v;
+}
 
 void putInt16(std::uint8_t* out, std::int32_t v) {
   const auto u = static_cast<std::uint16_t>(v);
@@ -23,7 +25,9 @@ constexpr std::int64_t kPieceSpan = kMaxSingleMove - kLongMaxPairs;
 EncodedMove encodeRelativeMove(std::int32_t dx, std::int32_t dy) {
   EncodedMove move;
   const std::int64_t m = std::max(magnitude(dx), magnitude(dy));
-  if (m == 0) return move;
+  // Nothing for a zero move, and nothing for one that no command can carry (the pair count
+  // would overflow the command byte): MoveSplitter keeps its pieces within reach.
+  if (m == 0 || m > kMaxSingleMove) return move;
   if (m <= kShortMoveLimit) {
     move.form = EncodedMove::Form::SHORT;
     move.bytes[0] = SHORT_MOVE;

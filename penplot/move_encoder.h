@@ -19,7 +19,7 @@ struct EncodedMove {
 // Encodes a move by (dx, dy) whose longer axis is at most kMaxSingleMove steps: nothing for a
 // zero move, SHORT_MOVE up to 126 steps, else LONG_MOVE with n = m / 32,767 + 1 equal pairs,
 // which falls short of the request by up to n - 1 steps per axis, toward zero.
-// Larger moves must be split first (see MoveSplitter).
+// Larger moves must be split first (see MoveSplitter); given one, it encodes nothing.
 EncodedMove encodeRelativeMove(std::int32_t dx, std::int32_t dy);
 
 // Splits a move of any int64 length into pieces that each fit one command. Piece i of N heads

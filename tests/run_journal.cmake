@@ -14,8 +14,10 @@ execute_process(COMMAND ${EMULATOR} ${ORVHOST} ${args}
 
 if(EXISTS ${JOURNAL}.fail)
   file(STRINGS ${JOURNAL}.fail wanted)
-  if(rc EQUAL 0)
-    message(FATAL_ERROR "the run should have failed, but orvhost exited 0\n${stderr}")
+  # A refused run ends with exit code 1; anything else (0, a signal, an exception code) is wrong.
+  if(NOT rc EQUAL 1)
+    message(FATAL_ERROR "the run should have failed with exit code 1, but orvhost ended with "
+                        "\"${rc}\"\n${stderr}")
   endif()
   foreach(line IN LISTS wanted)
     string(FIND "${stderr}" "${line}" at)

@@ -59,6 +59,8 @@ bool simulate(const std::uint8_t* data, std::size_t size, Simulation& sim, Strea
       sim.pen = static_cast<std::uint8_t>(data[i++] - kPenByteBias);
       sim.x -= pendingX;
       sim.y -= pendingY;
+      sim.shiftX += pendingX;
+      sim.shiftY += pendingY;
     } else if (command == SHORT_MOVE) {
       if (size - i < 2) return failAt(at, "SHORT_MOVE cut short");
       const int dx = static_cast<std::int8_t>(data[i]);

@@ -25,6 +25,8 @@ struct Simulation {
   std::vector<Segment> segments;
   std::int64_t x = 0;  // drawing position after the stream
   std::int64_t y = 0;
+  std::int64_t shiftX = 0;  // the carriage shifts of all pen changes, added up
+  std::int64_t shiftY = 0;
   bool penDown = false;
   int pen = 1;
   int plotsBegun = 0;

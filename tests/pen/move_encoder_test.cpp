@@ -50,6 +50,8 @@ TEST(MoveEncoder, EncodesEachFormAtItsEdges) {
       {"three pairs", 65534, 1, "42 55 54 00 00 55 54 00 00 55 54 00 00", 65532, 0},
       {"largest move", 2097087, 0, "7F " + repeat("7F FE 00 00", 64), 2097024, 0},
       {"largest move, negative y", 0, -2097087, "7F " + repeat("00 00 80 02", 64), 0, -2097024},
+      {"beyond one command: nothing", 2097088, 0, "", 0, 0},
+      {"the int32 extreme: nothing", 5, std::numeric_limits<std::int32_t>::min(), "", 0, 0},
   };
   for (const MoveCase& c : cases) {
     const EncodedMove move = encodeRelativeMove(c.dx, c.dy);

@@ -245,6 +245,51 @@ TEST(PenSlots, SendTheirBytesAndTrackThePen) {
        0,
        3,
        1},
+      {"pen-change action 3 does nothing",
+       {.currentPen = 2, .penChangeAction = 3},
+       [] { penplot::selectPen(2); },
+       "00 02 71",
+       0,
+       0,
+       0,
+       2,
+       0},
+      {"pen-change action 5 does nothing",
+       {.currentPen = 2, .penChangeAction = 5},
+       [] { penplot::selectPen(2); },
+       "00 02 71",
+       0,
+       0,
+       0,
+       2,
+       0},
+      {"a negative action does nothing",
+       {.currentPen = 2, .penChangeAction = -1},
+       [] { penplot::selectPen(2); },
+       "00 02 71",
+       0,
+       0,
+       0,
+       2,
+       0},
+      {"endPlot with end action -4",
+       {.endAction = -4},
+       [] { penplot::endPlot(); },
+       "00 02 70 00 0F",
+       0,
+       0,
+       0,
+       1,
+       0},
+      {"endPlot beeps for end action 4",
+       {.endAction = 4},
+       [] { penplot::endPlot(); },
+       "00 02 70 00 0F",
+       0,
+       0,
+       0,
+       1,
+       1},
       {"selecting pen 1 never runs it",
        {.currentPen = 1, .penChangeAction = 1},
        [] { penplot::selectPen(1); },
@@ -361,6 +406,31 @@ TEST(PenSlots, PlayAWholePlot) {
 }
 
 // Input the plotter has no single command for, or no sensible meaning for.
+// The LONG_MOVE commands that follow one another in `out` from `at`, added up.
+struct LongMoves {
+  std::int64_t x = 0, y = 0;
+  std::size_t commands = 0;
+  std::size_t end = 0;  // offset of the first byte after them
+};
+
+LongMoves readLongMoves(const std::vector<std::uint8_t>& out, std::size_t at) {
+  LongMoves moves;
+  while (at < out.size() && (out[at] & 0xC0) == 0x40) {
+    const std::size_t pairs = (out[at] & 0x3F) + 1u;
+    if (at + 1 + 4 * pairs > out.size()) break;
+    for (std::size_t i = 0; i < pairs; ++i) {
+      const std::uint8_t* p = &out[at + 1 + 4 * i];
+      moves.x += static_cast<std::int16_t>(p[0] << 8 | p[1]);
+      moves.y += static_cast<std::int16_t>(p[2] << 8 | p[3]);
+    }
+    at += 1 + 4 * pairs;
+    ++moves.commands;
+  }
+  moves.end = at;
+  return moves;
+}
+
+// Moves longer than one command can carry, to a point or as a pen-change shift.
 TEST(PenSlots, LongJumpsSplitIntoCommandsThatAddUp) {
   struct Case {
     std::int32_t fromX, fromY, toX, toY;
@@ -373,31 +443,35 @@ TEST(PenSlots, LongJumpsSplitIntoCommandsThatAddUp) {
     moveTo(c.toX, c.toY);
     const std::int64_t wantX = std::int64_t{c.toX} - c.fromX;
     const std::int64_t wantY = std::int64_t{c.toY} - c.fromY;
-    // Each LONG_MOVE carries at most 64 pairs; the pieces' rounding loses under a step per
-    // pair and piece.
     const std::vector<std::uint8_t> out = testing_host::outputBytes();
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out[0], 0x00);
-    std::int64_t movedX = 0, movedY = 0;
-    std::size_t at = 1, commands = 0;
-    while (at < out.size()) {
-      ASSERT_EQ(out[at] & 0xC0, 0x40) << "only LONG_MOVE commands at " << at;
-      const int pairs = (out[at] & 0x3F) + 1;
-      ASSERT_LE(at + 1 + 4 * pairs, out.size());
-      for (int i = 0; i < pairs; ++i) {
-        const std::uint8_t* p = &out[at + 1 + 4 * i];
-        movedX += static_cast<std::int16_t>(p[0] << 8 | p[1]);
-        movedY += static_cast<std::int16_t>(p[2] << 8 | p[3]);
-      }
-      at += 1 + 4 * pairs;
-      ++commands;
-    }
-    EXPECT_GT(commands, 1u);
-    EXPECT_LE(std::llabs(wantX - movedX), 64);
-    EXPECT_LE(std::llabs(wantY - movedY), 64);
-    EXPECT_EQ(stat.penX, static_cast<std::int32_t>(c.fromX + movedX));
-    EXPECT_EQ(stat.penY, static_cast<std::int32_t>(c.fromY + movedY));
+    const LongMoves moves = readLongMoves(out, 1);
+    EXPECT_EQ(moves.end, out.size()) << "only LONG_MOVE commands after the pen-up";
+    EXPECT_GT(moves.commands, 1u);
+    // The last piece falls short by at most 63 steps per axis.
+    EXPECT_LE(std::llabs(wantX - moves.x), 63);
+    EXPECT_LE(std::llabs(wantY - moves.y), 63);
+    EXPECT_EQ(stat.penX, static_cast<std::int32_t>(c.fromX + moves.x));
+    EXPECT_EQ(stat.penY, static_cast<std::int32_t>(c.fromY + moves.y));
   }
+
+  // A shift of 30,000,000 steps from pen 1 to pen 4, which still fits an int32.
+  PlotStat& stat =
+      prepare({.penX = 5, .penY = 6, .currentPen = 1, .penOffset = 1e7, .stepSizeX = 1});
+  penplot::selectPen(4);
+  const std::vector<std::uint8_t> out = testing_host::outputBytes();
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(out[0], 0x00);
+  const LongMoves shift = readLongMoves(out, 1);
+  EXPECT_GT(shift.commands, 1u);
+  EXPECT_EQ(shift.x, 0);
+  EXPECT_LE(std::llabs(-30000000 - shift.y), 63);
+  ASSERT_EQ(shift.end + 2, out.size());
+  EXPECT_EQ(out[shift.end], 0x02);
+  EXPECT_EQ(out[shift.end + 1], 0x73);
+  EXPECT_EQ(stat.penX, 5);
+  EXPECT_EQ(stat.penY, 6);
 }
 
 TEST(PenSlots, EmptyListsAndUnusableSpacingsSendNothingOfTheirOwn) {

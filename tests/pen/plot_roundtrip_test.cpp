@@ -29,6 +29,8 @@ struct Request {
 };
 
 struct RandomPlot {
+  std::int32_t penSpacing = 0;  // steps between pens
+  std::int16_t firstPen = 0;    // currentPen at the start
   std::string journal;
   std::vector<Request> requests;
 };
@@ -41,8 +43,10 @@ class PlotGenerator {
     RandomPlot plot;
     std::ostringstream j;
     // Whole steps between pens, so that the pens of the simulated plotter sit on the grid.
-    j << "set penOffset " << pick(0, 3000) << "\nset stepSizeX 1\n";
-    j << "set currentPen " << pick(-1, 6) << "\n";
+    plot.penSpacing = pick(0, 9) == 0 ? pick(700000, 3000000) : pick(0, 3000);
+    plot.firstPen = static_cast<std::int16_t>(pick(-1, 6));
+    j << "set penOffset " << plot.penSpacing << "\nset stepSizeX 1\n";
+    j << "set currentPen " << plot.firstPen << "\n";
     j << "set startAction " << pick(0, 4) << "\nset endAction " << pick(0, 4) << "\n";
     j << "set penChangeAction " << pick(0, 4) << "\n";
     j << "set penX " << pick(-100, 100) << "\nset penY " << pick(-100, 100) << "\n";
@@ -213,6 +217,7 @@ TEST(PlotRoundTrip, RandomPlotsDrawWhatTheJournalAsked) {
     int lineNumber = 0;
     std::size_t request = 0;
     int selectedPen = kPenUnknown;
+    std::int32_t currentPen = plot.firstPen;
     plotview::Simulation before;
     while (std::getline(in, line)) {
       ASSERT_TRUE(player.playLine(line, ++lineNumber, error)) << error;
@@ -220,7 +225,20 @@ TEST(PlotRoundTrip, RandomPlotsDrawWhatTheJournalAsked) {
       const bool isRequest = line.rfind("set ", 0) != 0 && line != "beginPlot" && line != "endPlot";
       if (isRequest) {
         const Request& q = plot.requests[request++];
-        if (q.kind == Request::SELECT_PEN) selectedPen = q.pen & 0xFF;
+        if (q.kind == Request::SELECT_PEN) {
+          selectedPen = q.pen & 0xFF;
+          // The carriage shifts by the spacing times the pen difference, between pens 1 to 4.
+          const bool shifts = currentPen >= 1 && currentPen <= 4 && q.pen < 5;
+          const std::int64_t wanted =
+              shifts ? (std::int64_t{currentPen} - q.pen) * plot.penSpacing : 0;
+          const std::int64_t shiftY = after.shiftY - before.shiftY;
+          ASSERT_EQ(after.shiftX, before.shiftX) << "plot " << n << ", line " << lineNumber;
+          ASSERT_LE(std::llabs(shiftY - wanted), shortfallBound(0, wanted))
+              << "plot " << n << ", line " << lineNumber << ": shifted " << shiftY << ", wanted "
+              << wanted << "\n"
+              << plot.journal;
+          currentPen = static_cast<std::int16_t>(q.pen);
+        }
         const Observed o{before.x,
                          before.y,
                          after.x,
