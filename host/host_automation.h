@@ -41,4 +41,8 @@ HRESULT createAutomationObject(IUnknown* outer, REFIID iid, void** object, std::
 // "IUnknown", "IDispatch" or the id in braces.
 std::string interfaceName(REFIID iid);
 
+// Releases the objects that orvScript_initOleAutomation stored and kept while failing with
+// ORV_SCRIPT_AUTOMATION_S_FALSE (script_services.cpp).
+void releaseKeptObjects();
+
 }  // namespace orvhost

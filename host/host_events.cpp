@@ -31,15 +31,20 @@ class OwnedHandle {
     if (handle_ != nullptr) CloseHandle(handle_);
     handle_ = handle;
   }
+  // Gives the handle up without closing it, for a thread that may still use it.
+  void abandon() { handle_ = nullptr; }
 
  private:
   HANDLE handle_ = nullptr;
 };
 
 struct AutomationHost {
-  std::mutex mutex;  // guards log and settles
+  std::mutex mutex;  // guards log and requestOpen
   std::condition_variable settled;
   std::string log;
+  // From the moment the handshake thread sees a request until it sees its release (or gives up
+  // on it, or is stopped): the host services wait for this to clear.
+  bool requestOpen = false;
   // The events live as long as the library: a module may hold their handles at any time.
   HANDLE requestEvent = nullptr;
   HANDLE releaseEvent = nullptr;
@@ -47,7 +52,7 @@ struct AutomationHost {
   HANDLE grantNowEvent = nullptr;  // orvHost_grantPending
   OwnedHandle stopEvent;
   OwnedHandle thread;
-  bool grantAutomatically = true;
+  std::atomic<bool> grantAutomatically{true};
   std::atomic<bool> withholding{false};
 };
 
@@ -60,7 +65,21 @@ bool isSet(HANDLE event) {
   return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
 }
 
-// The handshake thread: for each request, a grant (or none), then the release.
+// Ends the open request, if any, with `line` in the log, and wakes the services waiting for it.
+void settleRequest(const std::string& line) {
+  AutomationHost& host = automationHost();
+  {
+    std::lock_guard<std::mutex> lock(host.mutex);
+    if (!host.requestOpen) return;
+    host.requestOpen = false;
+    host.log += line;
+    host.log += '\n';
+  }
+  host.settled.notify_all();
+}
+
+// The handshake thread: for each request, a grant (or none), then the release. Stopped in the
+// middle of a request, it settles that request, so that no host service waits for it.
 DWORD WINAPI handshakeThread(void* /*parameter*/) {
   AutomationHost& host = automationHost();
   AutomationCounters& counts = automationCounters();
@@ -68,15 +87,23 @@ DWORD WINAPI handshakeThread(void* /*parameter*/) {
   for (;;) {
     const HANDLE requestOrStop[] = {stop, host.requestEvent};
     if (WaitForMultipleObjects(2, requestOrStop, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return 0;
-    automationLog(std::string("request release=") + (isSet(host.releaseEvent) ? "set" : "reset"));
-    ++counts.requests;
+    {
+      std::lock_guard<std::mutex> lock(host.mutex);
+      host.log +=
+          std::string("request release=") + (isSet(host.releaseEvent) ? "set" : "reset") + "\n";
+      host.requestOpen = true;
+      ++counts.requests;
+    }
     if (!host.grantAutomatically) {
       automationLog("withheld");
       host.withholding = true;
       const HANDLE grantNowOrStop[] = {stop, host.grantNowEvent};
       const DWORD woken = WaitForMultipleObjects(2, grantNowOrStop, FALSE, INFINITE);
       host.withholding = false;
-      if (woken != WAIT_OBJECT_0 + 1) return 0;
+      if (woken != WAIT_OBJECT_0 + 1) {
+        settleRequest("stopped");
+        return 0;
+      }
     }
     automationLog("grant");
     ++counts.grants;
@@ -84,19 +111,16 @@ DWORD WINAPI handshakeThread(void* /*parameter*/) {
     const HANDLE releaseOrStop[] = {stop, host.releaseEvent};
     const DWORD released =
         WaitForMultipleObjects(2, releaseOrStop, FALSE, kReleaseWaitMilliseconds);
-    if (released == WAIT_OBJECT_0) return 0;
-    {
-      std::lock_guard<std::mutex> lock(host.mutex);
-      if (released == WAIT_OBJECT_0 + 1) {
-        host.log +=
-            std::string("release request=") + (isSet(host.requestEvent) ? "set" : "reset") + "\n";
-      } else {
-        host.log += "release missing\n";
-      }
-      // A missing release counts as seen, so that the services do not wait for it again.
-      ++counts.releases;
+    if (released == WAIT_OBJECT_0) {
+      settleRequest("stopped");
+      return 0;
     }
-    host.settled.notify_all();
+    ++counts.releases;  // a missing release counts as seen, so that nothing waits for it again
+    if (released == WAIT_OBJECT_0 + 1) {
+      settleRequest(std::string("release request=") + (isSet(host.requestEvent) ? "set" : "reset"));
+    } else {
+      settleRequest("release missing");
+    }
   }
 }
 
@@ -116,10 +140,8 @@ void automationLog(const std::string& line) {
 
 void waitForHandshakeToSettle() {
   AutomationHost& host = automationHost();
-  AutomationCounters& counts = automationCounters();
   std::unique_lock<std::mutex> lock(host.mutex);
-  host.settled.wait_for(lock, kSettleWait,
-                        [&] { return counts.releases.load() >= counts.requests.load(); });
+  host.settled.wait_for(lock, kSettleWait, [&] { return !host.requestOpen; });
 }
 
 HANDLE hostEvent(std::int32_t item) {
@@ -180,10 +202,21 @@ std::int32_t ORV_CDECL orvHost_startAutomation(std::int32_t grantAutomatically) 
 
 void ORV_CDECL orvHost_stopAutomation() {
   auto& host = automationHost();
-  if (host.thread.get() == nullptr) return;
-  SetEvent(host.stopEvent.get());
-  WaitForSingleObject(host.thread.get(), orvhost::kStopWaitMilliseconds);
-  host.thread.reset(nullptr);
+  if (host.thread.get() != nullptr) {
+    SetEvent(host.stopEvent.get());
+    if (WaitForSingleObject(host.thread.get(), orvhost::kStopWaitMilliseconds) == WAIT_OBJECT_0) {
+      host.thread.reset(nullptr);
+      host.stopEvent.reset(nullptr);
+    } else {
+      // Still running: it may be about to wait on its stop event, which stays set and open, so
+      // that it ends there. Closing the handles now could hand their values to new objects.
+      host.thread.abandon();
+      host.stopEvent.abandon();
+      // Nobody answers its request any more.
+      orvhost::settleRequest("stopped");
+    }
+  }
+  orvhost::releaseKeptObjects();
 }
 
 std::int32_t ORV_CDECL orvHost_grantPending() {

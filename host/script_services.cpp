@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "automation_control.h"
 #include "host_automation.h"
@@ -23,6 +24,18 @@ struct ScriptHook {
 ScriptHook& scriptHook() {
   static ScriptHook hook;
   return hook;
+}
+
+// Objects that orvScript_initOleAutomation stored in its output while reporting failure: they
+// stay the host's, and the host frees them when it stops its automation side.
+struct KeptObjects {
+  std::mutex mutex;
+  std::vector<IUnknown*> objects;
+};
+
+KeptObjects& keptObjects() {
+  static KeptObjects kept;
+  return kept;
 }
 
 // Takes the pending hook, if any, so that it runs once.
@@ -47,6 +60,16 @@ std::string interfaceName(REFIID iid) {
                 iid.Data4[1], iid.Data4[2], iid.Data4[3], iid.Data4[4], iid.Data4[5], iid.Data4[6],
                 iid.Data4[7]);
   return text;
+}
+
+void releaseKeptObjects() {
+  std::vector<IUnknown*> objects;
+  {
+    KeptObjects& kept = keptObjects();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    objects.swap(kept.objects);
+  }
+  for (IUnknown* object : objects) object->Release();
 }
 
 }  // namespace orvhost
@@ -96,6 +119,16 @@ std::int32_t ORV_CDECL orvScript_initOleAutomation(void* outer, const void* iid,
   if (FAILED(created)) {
     automationLog(line + " -> failed");
     return created;
+  }
+  if (failure == ORV_SCRIPT_AUTOMATION_S_FALSE) {
+    // The object stays in the output, but 1 is not success: the host keeps its reference.
+    {
+      orvhost::KeptObjects& kept = orvhost::keptObjects();
+      std::lock_guard<std::mutex> lock(kept.mutex);
+      kept.objects.push_back(static_cast<IUnknown*>(*object));
+    }
+    automationLog(line + " -> returned 1");
+    return S_FALSE;
   }
   counts.objectsCreated = id;
   automationLog(line + " -> object " + std::to_string(id));

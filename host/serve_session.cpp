@@ -19,7 +19,7 @@ namespace {
 
 constexpr char kServeUsage[] =
     "usage: orvhost serve MODULE [--grant auto|never] "
-    "[--fail-script init|automation|marshal]\n";
+    "[--fail-script init|automation|automation-s-false|marshal]\n";
 
 int serveUsage(const std::string& problem) {
   std::fprintf(stderr, "orvhost: %s\n", problem.c_str());
@@ -43,6 +43,7 @@ bool parseFailure(const std::string& word, std::int32_t& failure) {
   static const Mode kModes[] = {{"none", ORV_SCRIPT_OK},
                                 {"init", ORV_SCRIPT_FAIL_INIT},
                                 {"automation", ORV_SCRIPT_FAIL_AUTOMATION},
+                                {"automation-s-false", ORV_SCRIPT_AUTOMATION_S_FALSE},
                                 {"marshal", ORV_SCRIPT_REFUSE_MARSHAL}};
   for (const Mode& mode : kModes) {
     if (word == mode.name) {
@@ -61,10 +62,8 @@ void answer(const std::string& line) {
 
 // The log on one line, its lines separated by "; ".
 std::string logOnOneLine() {
-  std::string text(orvHost_copyAutomationLog(nullptr, 0) + 1, '\0');
-  text.resize(orvHost_copyAutomationLog(text.data(), static_cast<std::uint32_t>(text.size())));
   std::string joined;
-  std::istringstream lines(text);
+  std::istringstream lines(automationLogText());
   for (std::string line; std::getline(lines, line);) {
     if (!joined.empty()) joined += "; ";
     joined += line;
@@ -99,7 +98,7 @@ class ServeSession {
     if (command == "fail-script") {
       std::int32_t failure = 0;
       if (!parseFailure(argument, failure)) {
-        return answer("error usage: fail-script none|init|automation|marshal");
+        return answer("error usage: fail-script none|init|automation|automation-s-false|marshal");
       }
       orvHost_setScriptFailure(failure);
       return answer("fail-script " + argument);

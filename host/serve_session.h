@@ -6,8 +6,9 @@
 //                                        automation objects created, objects not yet freed
 //   log                                  "log LINE; LINE; ..." (lines of automation_control.h)
 //   clear-log                            "cleared"
-//   fail-script none|init|automation|marshal
+//   fail-script none|init|automation|automation-s-false|marshal
 //                                        "fail-script MODE": how the script services fail from now
+//                                        (automation_control.h, OrvScriptFailure)
 //   grant                                "grant 1" if a withheld request was granted, else 0
 //   init                                 calls ovAuto_initServer: "init R"
 //   quit                                 calls ovAuto_quitServer: "quit R"
@@ -24,8 +25,8 @@
 namespace orvhost {
 
 // `args` are the words after "serve": MODULE [--grant auto|never]
-// [--fail-script init|automation|marshal]. Returns the program's exit code: 0 after the end of
-// input, 1 when the module cannot be served, 2 on a usage error.
+// [--fail-script init|automation|automation-s-false|marshal]. Returns the program's exit code: 0
+// after the end of input, 1 when the module cannot be served, 2 on a usage error.
 int runServe(const std::vector<std::string>& args);
 
 }  // namespace orvhost

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "orv_abi.h"
@@ -30,29 +31,51 @@ inline constexpr SIZE_T kServerThreadStackSize = 2048;
 // the thread ends by itself once the request is granted.
 inline constexpr DWORD kQuitWaitMilliseconds = 5000;
 
+// Where the server thread is in its life. Only SERVING lets a creation go on: from the moment a
+// quit is asked, CreateInstance refuses with CO_E_SERVER_STOPPING and calls no host service.
+//   SERVING            the thread serves (or is starting to)
+//   QUIT_REQUESTED     quit was asked; the thread withdraws its registrations and ends
+//   RESTART_REQUESTED  quit was asked, then init: the thread withdraws and then serves afresh
+//   ENDING             the thread has withdrawn everything and is about to end
+enum ServerPhase : std::int32_t {
+  SERVING = 0,
+  QUIT_REQUESTED = 1,
+  RESTART_REQUESTED = 2,
+  ENDING = 3,
+};
+
 class ServerClassFactory;
 
-// The module-wide state. No lock guards it: the cookies and the factory pointer are written and
+// The module-wide state. The cookies, the factory pointer and the running object are written and
 // read on the server thread only; the thread's handle, id and module reference belong to the
-// host's thread, which calls the exports.
+// host's thread, which calls the exports. `phase` is the one item both threads change; it moves
+// only by atomic exchanges.
 struct ModuleState {
   ServerClassFactory* classFactoryP = nullptr;  // the live factory, null once it freed itself
   DWORD classObjectCookie = 0;                  // class-object registration, 0 when none
   DWORD activeObjectCookie = 0;                 // running-object registration, 0 when none
-  HANDLE serverThreadHandle = nullptr;          // null when no server thread was started
-  DWORD serverThreadId = 0;                     // where quit posts WM_QUIT
-  HMODULE moduleReference = nullptr;  // keeps the module loaded while the server thread runs
+  // The object registered as running, while activeObjectCookie is nonzero. The module holds no
+  // reference of its own: the registration keeps it alive.
+  IUnknown* runningObjectP = nullptr;
+  HANDLE serverThreadHandle = nullptr;  // null when no server thread was started
+  DWORD serverThreadId = 0;             // where quit posts WM_QUIT
+  HMODULE moduleReference = nullptr;    // keeps the module loaded while the server thread runs
+  std::atomic<std::int32_t> phase{SERVING};
 };
 
 ModuleState& moduleState();
+
+// True from the moment a quit was asked of the running server (server thread).
+bool serverIsStopping();
 
 }  // namespace olebridge
 
 extern "C" {
 
 // Starts the server thread and returns at once, without waiting for it. While a server thread
-// of an earlier call still runs, it starts nothing (that server keeps its registrations). The
-// one-byte result is always 0.
+// of an earlier call still serves, it starts nothing (that server keeps its registrations). If
+// that thread is still carrying out a quit that timed out (it waits for a grant), the thread is
+// asked to serve afresh once its withdrawal is done. The one-byte result is always 0.
 ORV_EXPORT bool ORV_CDECL ovAuto_initServer() noexcept;
 
 // Asks the server thread to withdraw the running-object and class-object registrations, undo

@@ -45,6 +45,7 @@ ServerClassFactory::ServerClassFactory() noexcept : refCount_(0) {
   state.classFactoryP = nullptr;
   state.classObjectCookie = 0;
   state.activeObjectCookie = 0;
+  state.runningObjectP = nullptr;
 }
 
 HRESULT STDMETHODCALLTYPE ServerClassFactory::QueryInterface(REFIID iid, void** object) noexcept {
@@ -75,17 +76,31 @@ HRESULT STDMETHODCALLTYPE ServerClassFactory::CreateInstance(IUnknown* outer, RE
                                                              void** object) noexcept {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
+  // A quit may be asked at any point of a creation: while the grant is awaited, or while a
+  // script service runs. From then on nothing more reaches the host or the running-object table,
+  // since the host has been told the server is going away.
+  if (serverIsStopping()) return CO_E_SERVER_STOPPING;
   runHostHandshake();
+  if (serverIsStopping()) return CO_E_SERVER_STOPPING;
   // Refused after the handshake, so that the host sees every request run its whole course.
   if (outer != nullptr && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
 
   std::int32_t unused1 = 0, unused2 = 0, unused3 = 0;
   if (orvScript_init(&unused1, &unused2, &unused3) != 0) return E_OUTOFMEMORY;
+  if (serverIsStopping()) return CO_E_SERVER_STOPPING;
+  // Only 0 is success: a nonzero result is a failure even where COM would read it as a success
+  // code (S_FALSE), and whatever the host left in the output then is not the module's to use.
   if (orvScript_initOleAutomation(outer, &iid, object) != 0 || *object == nullptr) {
     // The host's own code is dropped. A host that reports success without an object has not
     // created one either.
     *object = nullptr;
     return E_OUTOFMEMORY;
+  }
+  auto* created = static_cast<IUnknown*>(*object);
+  if (serverIsStopping()) {
+    *object = nullptr;
+    created->Release();
+    return CO_E_SERVER_STOPPING;
   }
 
   ModuleState& state = moduleState();
@@ -93,7 +108,7 @@ HRESULT STDMETHODCALLTYPE ServerClassFactory::CreateInstance(IUnknown* outer, RE
     RevokeActiveObject(state.activeObjectCookie, /*pvReserved=*/nullptr);
   }
   state.activeObjectCookie = 0;
-  auto* created = static_cast<IUnknown*>(*object);
+  state.runningObjectP = nullptr;
   const HRESULT registered = RegisterActiveObject(created, kClsidAutomationServer,
                                                   ACTIVEOBJECT_STRONG, &state.activeObjectCookie);
   if (FAILED(registered)) {
@@ -101,7 +116,9 @@ HRESULT STDMETHODCALLTYPE ServerClassFactory::CreateInstance(IUnknown* outer, RE
     *object = nullptr;
     state.activeObjectCookie = 0;
     created->Release();
+    return registered;
   }
+  state.runningObjectP = created;
   return registered;
 }
 

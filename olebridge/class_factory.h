@@ -17,7 +17,7 @@ namespace olebridge {
 
 class ServerClassFactory final : public IClassFactory {
  public:
-  // refCount starts at 0; clears classFactoryP and both registration cookies.
+  // refCount starts at 0; clears classFactoryP, both registration cookies and runningObjectP.
   ServerClassFactory() noexcept;
   ServerClassFactory(const ServerClassFactory&) = delete;
   ServerClassFactory& operator=(const ServerClassFactory&) = delete;
@@ -31,12 +31,17 @@ class ServerClassFactory final : public IClassFactory {
   // Stores null in `object`, runs the host handshake (reset release, set request, wait for the
   // grant without a time limit, reset request, set release), then:
   //  - an outer object with an id other than IID_IUnknown: CLASS_E_NOAGGREGATION;
-  //  - orvScript_init or orvScript_initOleAutomation failing: E_OUTOFMEMORY, output null, the
-  //    running object unchanged;
+  //  - orvScript_init or orvScript_initOleAutomation returning anything but 0: E_OUTOFMEMORY,
+  //    output null, the running object unchanged;
   //  - else revokes the previous running object and registers the new one; returns the
   //    registration's result. If the registration fails, the new object is released, the output
   //    is null and nothing is registered as running.
   // A null `object`: E_POINTER, without a handshake.
+  // Once a quit has been asked (serverIsStopping): CO_E_SERVER_STOPPING, output null. Asked
+  // before the call, there is no handshake; asked during the wait for the grant, the handshake
+  // still ends with the release, so the host is left with no raised request. No host script
+  // service is called and nothing is registered after the quit was asked; an object that the
+  // host created just before is given back to it.
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid,
                                            void** object) noexcept override;
 

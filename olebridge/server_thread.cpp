@@ -4,6 +4,7 @@
 #include <new>
 
 #include "automation_server.h"
+#include "call_rejecting_filter.h"
 #include "class_factory.h"
 
 namespace olebridge {
@@ -13,50 +14,122 @@ ModuleState& moduleState() {
   return state;
 }
 
+bool serverIsStopping() {
+  return moduleState().phase.load() != SERVING;
+}
+
 namespace {
 
-// After the loop has ended: how long to wait for one more call that a client already sent, and
-// how long to serve such calls at most.
-constexpr DWORD kInFlightQuietMilliseconds = 100;
-constexpr DWORD kInFlightMostMilliseconds = 1000;
+// While withdrawing: the queue counts as settled once no message came for this long, and the
+// thread stops answering after this long in any case.
+constexpr DWORD kDrainQuietMilliseconds = 200;
+constexpr DWORD kDrainMostMilliseconds = 2000;
 
-// Answers the calls that clients sent before the registrations were withdrawn. Each incoming
-// call reaches the apartment as a posted message, and the platform waits for the apartment to
-// answer it; one left in the queue when the apartment goes away would keep its client waiting
-// for ever. Stops once no message came for a short while, and after a bounded time in any case.
-void serveCallsInFlight() {
+// Moves SERVING or RESTART_REQUESTED to QUIT_REQUESTED. False when the thread is already ENDING.
+bool requestQuit() {
+  std::int32_t phase = moduleState().phase.load();
+  while (phase != ENDING && !moduleState().phase.compare_exchange_weak(phase, QUIT_REQUESTED)) {
+  }
+  return phase != ENDING;
+}
+
+// After the withdrawal: true (and SERVING again) when an init came after the quit, else ENDING.
+// A quit that comes meanwhile wins over the restart.
+bool restartRequested() {
+  std::atomic<std::int32_t>& phase = moduleState().phase;
+  for (;;) {
+    std::int32_t seen = QUIT_REQUESTED;
+    if (phase.compare_exchange_strong(seen, ENDING)) return false;
+    if (seen != RESTART_REQUESTED) {
+      phase.store(ENDING);
+      return false;
+    }
+    if (phase.compare_exchange_strong(seen, SERVING)) return true;
+  }
+}
+
+// Withdraws the running-object registration and cuts the object off from its remote clients, so
+// that their further calls fail at once instead of being queued for an apartment that is going
+// away. The object itself lives on as long as someone in this process holds it.
+void withdrawRunningObject() {
+  ModuleState& state = moduleState();
+  if (state.activeObjectCookie == 0) return;
+  IUnknown* running = state.runningObjectP;
+  if (running != nullptr) running->AddRef();  // the registration's reference goes with it
+  RevokeActiveObject(state.activeObjectCookie, /*pvReserved=*/nullptr);
+  state.activeObjectCookie = 0;
+  state.runningObjectP = nullptr;
+  if (running != nullptr) {
+    CoDisconnectObject(running, /*dwReserved=*/0);
+    running->Release();
+  }
+}
+
+// Withdraws the class-object registration, then cuts off the clients that still hold the factory
+// (their CreateInstance would otherwise be queued here). Without such clients the revocation gives
+// back the last reference and the factory frees itself; it is not touched again.
+void withdrawClassObject() {
+  ModuleState& state = moduleState();
+  if (state.classObjectCookie != 0) {
+    CoRevokeClassObject(state.classObjectCookie);
+    state.classObjectCookie = 0;
+  }
+  ServerClassFactory* factory = state.classFactoryP;
+  if (factory == nullptr) return;
+  factory->AddRef();  // keeps it alive across the disconnection, which drops the clients' ones
+  CoDisconnectObject(static_cast<IClassFactory*>(factory), /*dwReserved=*/0);
+  factory->Release();
+}
+
+// Answers what is still queued for the apartment: calls sent before the disconnections, and calls
+// on objects the module does not know (earlier objects that clients still hold), which the
+// rejecting filter refuses. Each call reaches the apartment as a posted message whose sender
+// waits for the answer without a time limit; one left in the queue when the apartment goes away
+// would keep its client waiting for ever. Runs until no message came for a quiet spell (a client
+// that has been refused stops calling), and for a bounded time in any case, so that a client that
+// ignores the refusals cannot keep the thread alive. WM_QUIT from further quits is dropped here.
+//
+// What remains: a call that the platform accepts in the moment between the last look at the queue
+// and the end of the apartment in OleUninitialize can still be lost.
+void drainIncomingCalls() {
   const DWORD start = GetTickCount();
   MSG message;
-  while (GetTickCount() - start < kInFlightMostMilliseconds) {
+  for (;;) {
     while (PeekMessageA(&message, /*hWnd=*/nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) continue;
       TranslateMessage(&message);
       DispatchMessageA(&message);
     }
+    if (GetTickCount() - start >= kDrainMostMilliseconds) return;
     if (MsgWaitForMultipleObjects(0, /*pHandles=*/nullptr, /*fWaitAll=*/FALSE,
-                                  kInFlightQuietMilliseconds, QS_ALLINPUT) == WAIT_TIMEOUT) {
+                                  kDrainQuietMilliseconds, QS_ALLINPUT) == WAIT_TIMEOUT) {
       return;
     }
   }
 }
 
 // Withdraws what the server thread registered and undoes its OLE initialisation. Runs on the
-// server thread, in the apartment that made the registrations, when its message loop has ended.
+// server thread, in the apartment that made the registrations, when its message loop has ended;
+// the phase is no longer SERVING, so no creation can register anything meanwhile.
 void withdrawRegistrations() {
-  ModuleState& state = moduleState();
-  if (state.classObjectCookie != 0) {
-    // Gives back the registration's reference; with no client holding the factory, the factory
-    // frees itself here and is not touched again.
-    CoRevokeClassObject(state.classObjectCookie);
-    state.classObjectCookie = 0;
+  CallRejectingFilter* filter = CallRejectingFilter::create();
+  IMessageFilter* previous = nullptr;
+  const bool filtering = filter != nullptr && SUCCEEDED(CoRegisterMessageFilter(filter, &previous));
+  if (filter != nullptr) filter->Release();  // the apartment holds it while it is installed
+
+  withdrawClassObject();
+  withdrawRunningObject();
+  drainIncomingCalls();
+  // Nothing can have registered meanwhile; checked all the same, since an entry left in the
+  // running-object table would outlive this apartment for as long as the process keeps COM.
+  withdrawRunningObject();
+
+  if (filtering) {
+    CoRegisterMessageFilter(previous, /*lplpMessageFilter=*/nullptr);
+    if (previous != nullptr) previous->Release();
   }
-  if (state.activeObjectCookie != 0) {
-    RevokeActiveObject(state.activeObjectCookie, /*pvReserved=*/nullptr);
-    state.activeObjectCookie = 0;
-  }
-  serveCallsInFlight();
-  // A factory or object that a client still holds is disconnected when the apartment goes away:
-  // COM drops the references that it held for those clients. The module holds none of its own.
+  // A factory or object that a client in this process still holds is cut off when the apartment
+  // goes away: COM drops the references that it held for those clients. The module holds none.
   OleUninitialize();
 }
 
@@ -68,31 +141,51 @@ void withdrawRegistrations() {
   ExitThread(exitCode);
 }
 
+// Every client call on the factory is delivered through this loop. It ends with the WM_QUIT that
+// ovAuto_quitServer posts after it has left SERVING; a WM_QUIT found while serving is one that an
+// earlier quit posted before the thread started serving afresh, and is passed over. An error of
+// GetMessageA (-1) ends the loop as a quit would, rather than spinning.
+void runMessageLoop() {
+  MSG message;
+  for (;;) {
+    const BOOL got = GetMessageA(&message, /*hWnd=*/nullptr, /*wMsgFilterMin=*/0,
+                                 /*wMsgFilterMax=*/0);
+    if (got == -1) {
+      requestQuit();
+      return;
+    }
+    if (got == 0) {
+      if (serverIsStopping()) return;
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
 DWORD WINAPI serverThreadMain(void* /*parameter*/) {
   MSG message;
   // Gives the thread its message queue at once, so that a quit posted during start-up arrives.
   PeekMessageA(&message, /*hWnd=*/nullptr, WM_USER, WM_USER, PM_NOREMOVE);
 
-  const HRESULT initialized = OleInitialize(/*pvReserved=*/nullptr);
-  if (initialized != S_OK && initialized != S_FALSE) endServerThread(initialized);
-
   ModuleState& state = moduleState();
-  auto* factory = new (std::nothrow) ServerClassFactory();
-  state.classFactoryP = factory;
-  if (factory != nullptr) {
-    // The result is not looked at: a failed registration leaves the cookie 0, and the thread
-    // runs its loop all the same.
-    CoRegisterClassObject(kClsidAutomationServer, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
-                          &state.classObjectCookie);
-  }
-
-  // Every client call on the factory is delivered through this loop. It ends with WM_QUIT,
-  // which ovAuto_quitServer posts; -1 (an error) ends it as well rather than spinning.
-  while (GetMessageA(&message, /*hWnd=*/nullptr, /*wMsgFilterMin=*/0, /*wMsgFilterMax=*/0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  withdrawRegistrations();
+  do {
+    const HRESULT initialized = OleInitialize(/*pvReserved=*/nullptr);
+    if (initialized != S_OK && initialized != S_FALSE) {
+      state.phase.store(ENDING);
+      endServerThread(initialized);
+    }
+    auto* factory = new (std::nothrow) ServerClassFactory();
+    state.classFactoryP = factory;
+    if (factory != nullptr) {
+      // The result is not looked at: a failed registration leaves the cookie 0, and the thread
+      // runs its loop all the same.
+      CoRegisterClassObject(kClsidAutomationServer, factory, CLSCTX_LOCAL_SERVER,
+                            REGCLS_MULTIPLEUSE, &state.classObjectCookie);
+    }
+    runMessageLoop();
+    withdrawRegistrations();
+  } while (restartRequested());
   endServerThread(0);
 }
 
@@ -107,6 +200,15 @@ void forgetEndedThread() {
   state.serverThreadId = 0;
 }
 
+// With a server thread that has not ended: true when that thread serves now or will serve again
+// after its withdrawal; false when it is ending and nothing will serve unless a new thread starts.
+bool keepRunningThread() {
+  std::atomic<std::int32_t>& phase = moduleState().phase;
+  std::int32_t seen = QUIT_REQUESTED;
+  if (phase.compare_exchange_strong(seen, RESTART_REQUESTED)) return true;
+  return seen != ENDING;
+}
+
 }  // namespace
 
 }  // namespace olebridge
@@ -118,7 +220,12 @@ bool ORV_CDECL ovAuto_initServer() noexcept {
   if (state.serverThreadHandle != nullptr) {
     // One server at a time: a second thread would register the class again and overwrite the
     // first one's cookies, which could then never be revoked.
-    if (!olebridge::threadHasEnded(state.serverThreadHandle)) return false;
+    if (!olebridge::threadHasEnded(state.serverThreadHandle)) {
+      if (olebridge::keepRunningThread()) return false;
+      // Ending: it has withdrawn everything and only gives back its module reference now.
+      WaitForSingleObject(state.serverThreadHandle, olebridge::kQuitWaitMilliseconds);
+      if (!olebridge::threadHasEnded(state.serverThreadHandle)) return false;
+    }
     olebridge::forgetEndedThread();
   }
   // The thread holds the module loaded until its very end (FreeLibraryAndExitThread).
@@ -128,6 +235,7 @@ bool ORV_CDECL ovAuto_initServer() noexcept {
     reference = nullptr;
   }
   state.moduleReference = reference;
+  state.phase.store(olebridge::SERVING);
   DWORD threadId = 0;
   const HANDLE thread = CreateThread(/*lpThreadAttributes=*/nullptr,
                                      olebridge::kServerThreadStackSize, olebridge::serverThreadMain,
@@ -145,6 +253,14 @@ std::int32_t ORV_CDECL ovAuto_quitServer() noexcept {
   olebridge::ModuleState& state = moduleState();
   const HANDLE thread = state.serverThreadHandle;
   if (thread == nullptr) return 0;
+  // An ended thread first: its id may already belong to another thread, even the caller's.
+  if (olebridge::threadHasEnded(thread)) {
+    olebridge::forgetEndedThread();
+    return 0;
+  }
+  // From here on no creation reaches the host's script services or registers an object, also
+  // if this quit gives up waiting below.
+  olebridge::requestQuit();
   if (GetCurrentThreadId() == state.serverThreadId) {
     // Called from within a call that the server thread is serving: it shuts down once that
     // call has returned to its loop. Waiting here for it would wait for ourselves.
@@ -162,9 +278,9 @@ std::int32_t ORV_CDECL ovAuto_quitServer() noexcept {
     WaitForSingleObject(thread, 10);
   }
   WaitForSingleObject(thread, remaining());
-  // A thread still waiting for a grant keeps its handle: a later start then starts nothing, and
-  // a later quit waits for it again. It ends by itself when the grant comes, since the quit
-  // message stays in its queue.
+  // A thread still waiting for a grant keeps its handle: a later quit waits for it again, and a
+  // later init has it serve afresh after its withdrawal. It carries out this quit by itself once
+  // the grant comes, since the quit message stays in its queue.
   if (olebridge::threadHasEnded(thread)) olebridge::forgetEndedThread();
   return 0;
 }

@@ -9,7 +9,17 @@
 //     active          GetActiveObject of the class; reads Id ("active Id=N" or "active failed ...")
 //     release         releases every object created so far ("release N")
 //     sleep MS        waits MS milliseconds
+//     hold-factory    gets the class object (CoGetClassObject) and holds it
+//                     ("hold-factory ok" or "hold-factory failed 0xHHHHHHHH")
+//     create-loop     creates objects through the held factory, releasing each at once, until a
+//                     creation fails: "create-loop started" after the first success, then
+//                     "create-loop N created, then failed 0xHHHHHHHH"
+//     read-loop MS    reads Id of the object created first, every MS milliseconds, until a read
+//                     fails: "read-loop started" after the first success, then
+//                     "read-loop N reads, then failed 0xHHHHHHHH"
 //
+// The two loops end only with a failure (such as the server going away); whoever starts them
+// bounds their time.
 // --wait MS first waits up to MS milliseconds for the server's class to be reachable (without
 // creating anything). Exits 0 when every action succeeded, 1 when one failed, 2 on a usage error.
 #include <windows.h>
@@ -28,7 +38,8 @@ using automation_client::hresultText;
 
 constexpr char kUsage[] =
     "usage: automation_client [--wait MS] ACTION...\n"
-    "  actions: create | execute TEXT | active | release | sleep MS\n";
+    "  actions: create | execute TEXT | active | release | sleep MS | hold-factory |\n"
+    "           create-loop | read-loop MS\n";
 
 int usage(const std::string& problem) {
   std::fprintf(stderr, "automation_client: %s\n", problem.c_str());
@@ -69,8 +80,47 @@ struct Action {
   std::string argument;
 };
 
+// Creates and releases objects through `factory` until a creation fails; false then.
+bool createLoop(IClassFactory* factory) {
+  if (factory == nullptr) {
+    say("create-loop failed: no factory is held");
+    return false;
+  }
+  unsigned created = 0;
+  for (;;) {
+    ComPtr<IDispatch> object;
+    const HRESULT hr = factory->CreateInstance(/*pUnkOuter=*/nullptr, IID_IDispatch,
+                                               reinterpret_cast<void**>(object.out()));
+    if (FAILED(hr)) {
+      say("create-loop " + std::to_string(created) + " created, then failed " + hresultText(hr));
+      return false;
+    }
+    if (++created == 1) say("create-loop started");
+  }
+}
+
+// Reads Id of `object` every `ms` milliseconds until a read fails; false then.
+bool readLoop(IDispatch* object, DWORD ms) {
+  if (object == nullptr) {
+    say("read-loop failed: no object was created");
+    return false;
+  }
+  unsigned reads = 0;
+  for (;;) {
+    std::int32_t id = 0;
+    const HRESULT hr = automation_client::readId(object, id);
+    if (FAILED(hr)) {
+      say("read-loop " + std::to_string(reads) + " reads, then failed " + hresultText(hr));
+      return false;
+    }
+    if (++reads == 1) say("read-loop started");
+    if (ms > 0) Sleep(ms);
+  }
+}
+
 int runActions(const std::vector<Action>& actions) {
   std::vector<ComPtr<IDispatch>> objects;
+  ComPtr<IClassFactory> factory;
   bool ok = true;
   for (const Action& action : actions) {
     if (action.verb == "create") {
@@ -117,6 +167,18 @@ int runActions(const std::vector<Action>& actions) {
       DWORD ms = 0;
       parseMilliseconds(action.argument, ms);
       Sleep(ms);
+    } else if (action.verb == "hold-factory") {
+      const HRESULT hr = CoGetClassObject(
+          automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER, /*pServerInfo=*/nullptr,
+          IID_IClassFactory, reinterpret_cast<void**>(factory.out()));
+      say(FAILED(hr) ? "hold-factory failed " + hresultText(hr) : std::string("hold-factory ok"));
+      ok = ok && SUCCEEDED(hr);
+    } else if (action.verb == "create-loop") {
+      ok = createLoop(factory.get()) && ok;
+    } else if (action.verb == "read-loop") {
+      DWORD ms = 0;
+      parseMilliseconds(action.argument, ms);
+      ok = readLoop(objects.empty() ? nullptr : objects.front().get(), ms) && ok;
     }
   }
   return ok ? 0 : 1;
@@ -131,7 +193,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (a == "--wait" || a == "sleep") {
+    if (a == "--wait" || a == "sleep" || a == "read-loop") {
       DWORD ms = 0;
       if (!hasValue || !parseMilliseconds(args[i + 1], ms)) return usage(a + " needs MS");
       if (a == "--wait")
@@ -142,7 +204,8 @@ int main(int argc, char** argv) {
     } else if (a == "execute") {
       if (!hasValue) return usage("execute needs TEXT");
       actions.push_back({a, args[++i]});
-    } else if (a == "create" || a == "active" || a == "release") {
+    } else if (a == "create" || a == "active" || a == "release" || a == "hold-factory" ||
+               a == "create-loop") {
       actions.push_back({a, ""});
     } else {
       return usage("unknown action: " + a);

@@ -1,6 +1,8 @@
 // olebridge.dll loaded into this process with the stand-in host library: its exports and its
 // module-load entry called from stacks aligned to 4 bytes only, and its class factory called
-// directly on the server thread (the only thread that may call it), from such stacks too.
+// directly on the server thread (the only thread that may call it), from such stacks too. This
+// process is also a host whose own thread keeps COM initialised throughout, as a real host's
+// does, so that what a quit leaves behind in the process shows.
 //
 // The factory is reached from the server thread itself: the host library runs a hook at the
 // next orvScript_init, which the server thread makes inside a CreateInstance; there
@@ -10,11 +12,14 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "automation_client_calls.h"
 #include "automation_control.h"
+#include "child_process.h"
+#include "host_services.h"
 #include "misaligned_call.h"
 #include "module_loader.h"
 #include "pe_file.h"
@@ -27,6 +32,7 @@ using automation_client::kClsidAutomationServer;
 
 constexpr char kModule[] = "olebridge.dll";
 constexpr DWORD kServerReachableMs = 15000;
+constexpr DWORD kClientMs = 30000;
 
 using InitServerFn = bool(ORV_CDECL*)();
 using QuitServerFn = std::int32_t(ORV_CDECL*)();
@@ -40,8 +46,7 @@ std::string hex(std::uint32_t v) {
 }
 
 std::vector<std::string> automationLog() {
-  std::string text(orvHost_copyAutomationLog(nullptr, 0) + 1, '\0');
-  text.resize(orvHost_copyAutomationLog(text.data(), static_cast<std::uint32_t>(text.size())));
+  const std::string text = orvhost::automationLogText();
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -50,10 +55,24 @@ std::vector<std::string> automationLog() {
   return lines;
 }
 
-std::int32_t objectsCreated() {
+OrvAutomationCounts automationCounts() {
   OrvAutomationCounts counts{};
   orvHost_automationCounts(&counts);
-  return counts.objectsCreated;
+  return counts;
+}
+
+std::int32_t objectsCreated() {
+  return automationCounts().objectsCreated;
+}
+
+// The Id of the running object, or -1 with `hr` set when there is none.
+std::int32_t activeId(HRESULT& hr) {
+  ComPtr<IDispatch> running;
+  hr = automation_client::activeObject(running.out());
+  if (FAILED(hr)) return -1;
+  std::int32_t id = -1;
+  hr = automation_client::readId(running.get(), id);
+  return SUCCEEDED(hr) ? id : -1;
 }
 
 HRESULT classReachable() {
@@ -308,6 +327,94 @@ TEST_F(InProcessServer, FactoryMethodsOnTheServerThread) {
   expected.push_back("init");
   expected.push_back("automation outer=null iid=IDispatch -> object " + std::to_string(before + 2));
   EXPECT_EQ(automationLog(), expected);
+}
+
+// A client that holds the factory keeps creating through a quit. After the quit nothing of the
+// server is left in the running-object table (this process keeps COM alive, so a stale entry would
+// stay), the class is gone, the client has had its error, and every object is freed; a new server
+// then registers its newest object as the running one, unhidden by anything before.
+TEST_F(InProcessServer, QuitLeavesNoRunningObjectBehind) {
+  init_();
+  ASSERT_EQ(automation_client::waitForServer(kServerReachableMs), S_OK);
+  ole_tests::ChildProcess client;
+  std::string error;
+  ASSERT_TRUE(client.start(
+      "\"" + ole_tests::programFolder() + "automation_client.exe\" hold-factory create-loop",
+      error))
+      << error;
+  std::string line;
+  ASSERT_TRUE(client.readLine(line, kClientMs));
+  ASSERT_EQ(line, "hold-factory ok");
+  ASSERT_TRUE(client.readLine(line, kClientMs));
+  ASSERT_EQ(line, "create-loop started");
+
+  EXPECT_EQ(quit_(), 0);
+  HRESULT hr = S_OK;
+  EXPECT_EQ(activeId(hr), -1);
+  EXPECT_EQ(hr, MK_E_UNAVAILABLE) << hresultText(hr);
+  EXPECT_EQ(classReachable(), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(automationCounts().liveObjects, 0);
+
+  // A new server, while whatever the old one left could still be there.
+  init_();
+  ASSERT_EQ(automation_client::waitForServer(kServerReachableMs), S_OK);
+  for (int i = 0; i < 2; ++i) {
+    ComPtr<IDispatch> object;
+    hr = automation_client::createObject(object.out());
+    ASSERT_EQ(hr, S_OK) << hresultText(hr);
+    std::int32_t id = 0;
+    EXPECT_EQ(automation_client::readId(object.get(), id), S_OK);
+    EXPECT_EQ(id, objectsCreated());
+    EXPECT_EQ(activeId(hr), id) << hresultText(hr);
+  }
+  EXPECT_EQ(quit_(), 0);
+  EXPECT_EQ(activeId(hr), -1);
+  EXPECT_EQ(hr, MK_E_UNAVAILABLE) << hresultText(hr);
+
+  // The creating client had its error at the first quit.
+  const std::deque<std::string> rest = client.readAll(kClientMs);
+  DWORD exitCode = 0;
+  EXPECT_TRUE(client.waitForExit(kClientMs, exitCode)) << "the creating client still waits";
+  client.terminate();
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_NE(rest[0].find(" created, then failed 0x8"), std::string::npos) << rest[0];
+  EXPECT_EQ(exitCode, 1u);
+}
+
+DWORD WINAPI fetchGrantEvent(void* slot) {
+  orvWin32_getInternalData(slot, sizeof(HANDLE), 133, 0, 0);
+  return 0;
+}
+
+// The host's handshake thread stopped in the middle of a request (here: while withholding its
+// grant) settles that request: the host services, which wait for the handshake to settle before
+// they answer, do not wait for one that nobody will finish.
+TEST_F(InProcessServer, StoppingInTheMiddleOfARequestLeavesNothingToWaitFor) {
+  ASSERT_EQ(orvHost_startAutomation(/*grantAutomatically=*/0), 0);
+  HANDLE request = nullptr;
+  HANDLE release = nullptr;
+  ASSERT_EQ(orvWin32_getInternalData(&request, sizeof request, 131, 0, 0), 0);
+  ASSERT_EQ(orvWin32_getInternalData(&release, sizeof release, 132, 0, 0), 0);
+  orvHost_clearAutomationLog();
+  ResetEvent(release);
+  SetEvent(request);  // as a module's CreateInstance does
+  const DWORD start = GetTickCount();
+  while (automationLog().size() < 2 && GetTickCount() - start < kServerReachableMs) Sleep(10);
+  orvHost_stopAutomation();
+  ResetEvent(request);
+  SetEvent(release);
+  EXPECT_EQ(automationLog(),
+            (std::vector<std::string>{"request release=reset", "withheld", "stopped"}));
+
+  // Far less than the 5 s that a host service gives an open request to settle.
+  HANDLE grant = nullptr;
+  const HANDLE fetching = CreateThread(nullptr, 0, fetchGrantEvent, &grant, 0, nullptr);
+  ASSERT_NE(fetching, nullptr);
+  const bool answered = WaitForSingleObject(fetching, 2500) == WAIT_OBJECT_0;
+  WaitForSingleObject(fetching, 10000);
+  CloseHandle(fetching);
+  EXPECT_TRUE(answered) << "a host service waited for the stopped request";
+  EXPECT_NE(grant, nullptr);
 }
 
 }  // namespace

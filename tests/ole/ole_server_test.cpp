@@ -5,9 +5,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "automation_client_calls.h"
@@ -22,6 +24,10 @@ using ole_tests::ChildProcess;
 constexpr DWORD kAnswerMs = 15000;  // longer than the module's bounded quit (5 s)
 constexpr DWORD kServerReachableMs = 15000;
 constexpr DWORD kClientMs = 60000;
+// How long a client that calls through a quit may take to get its error and end.
+constexpr DWORD kThroughQuitMs = 15000;
+// How long a call must stay unanswered to count as not served while a grant is withheld.
+constexpr DWORD kNotServedMs = 1500;
 
 std::vector<std::string> split(const std::string& text, const std::string& separator) {
   std::vector<std::string> parts;
@@ -93,6 +99,26 @@ class ServedHost {
     return split(reply.substr(4), "; ");
   }
 
+  // Asks for the count `what` until it is `expected`, for `timeoutMs` at most; the last answer.
+  int awaitCount(const std::string& what, int expected, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      const int now = count(what);
+      if (now == expected || GetTickCount() - start >= timeoutMs) return now;
+      Sleep(50);
+    }
+  }
+
+  // Asks `grant` until a withheld request was granted, for `timeoutMs` at most.
+  bool grantWhenRequested(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      if (ask("grant") == "grant 1") return true;
+      if (GetTickCount() - start >= timeoutMs) return false;
+      Sleep(50);
+    }
+  }
+
   // Ends the input; the host then quits and unloads as needed and exits.
   bool finish(DWORD& exitCode) {
     process_.closeInput();
@@ -113,6 +139,104 @@ std::unique_ptr<ChildProcess> startClient(const std::string& actions) {
   }
   return client;
 }
+
+std::vector<std::string> lines(const std::deque<std::string>& said) {
+  return std::vector<std::string>(said.begin(), said.end());
+}
+
+// The output of `client` up to and including `wanted`, within `timeoutMs`; what came instead.
+bool readUntil(ChildProcess& client, const std::string& wanted, DWORD timeoutMs,
+               std::vector<std::string>& seen) {
+  const DWORD start = GetTickCount();
+  std::string line;
+  for (;;) {
+    const DWORD spent = GetTickCount() - start;
+    if (spent >= timeoutMs || !client.readLine(line, timeoutMs - spent)) return false;
+    seen.push_back(line);
+    if (line == wanted) return true;
+  }
+}
+
+// One call on the factory, made from a thread and apartment of its own with a factory of its own,
+// so that the test can watch whether the call is answered. The thread's state is shared with it,
+// so that a thread still inside its call when the test ends (the test failed) touches nothing
+// freed; it ends when the server process goes.
+class FactoryCallThread {
+ public:
+  enum class Call { QUERY_INTERFACE, CREATE_INSTANCE };
+
+  explicit FactoryCallThread(Call call) : state_(std::make_shared<State>()) {
+    std::shared_ptr<State> state = state_;
+    std::thread([state, call] { run(*state, call); }).detach();
+  }
+  // A thread that was never told to call ends without calling.
+  ~FactoryCallThread() {
+    state_->cancelled = true;
+    SetEvent(state_->go.get());
+  }
+  FactoryCallThread(const FactoryCallThread&) = delete;
+  FactoryCallThread& operator=(const FactoryCallThread&) = delete;
+
+  bool holdsFactory(DWORD timeoutMs, HRESULT& found) const {
+    const bool ready = WaitForSingleObject(state_->ready.get(), timeoutMs) == WAIT_OBJECT_0;
+    found = state_->found;
+    return ready && SUCCEEDED(found);
+  }
+  // Makes the call; true once the thread is about to make it.
+  bool call(DWORD timeoutMs) {
+    state_->cancelled = false;
+    SetEvent(state_->go.get());
+    return WaitForSingleObject(state_->calling.get(), timeoutMs) == WAIT_OBJECT_0;
+  }
+  bool answered(DWORD timeoutMs) const {
+    return WaitForSingleObject(state_->answered.get(), timeoutMs) == WAIT_OBJECT_0;
+  }
+  HRESULT result() const { return state_->result; }
+
+ private:
+  class Event {
+   public:
+    Event() : handle_(CreateEventA(nullptr, /*bManualReset=*/TRUE, FALSE, nullptr)) {}
+    ~Event() { CloseHandle(handle_); }
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    HANDLE get() const { return handle_; }
+
+   private:
+    HANDLE handle_;
+  };
+  struct State {
+    Event ready, go, calling, answered;
+    std::atomic<bool> cancelled{true};
+    HRESULT found = E_FAIL;
+    HRESULT result = E_FAIL;
+  };
+
+  static void run(State& state, Call call) {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    {
+      ComPtr<IClassFactory> factory;
+      state.found =
+          CoGetClassObject(automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER, nullptr,
+                           IID_IClassFactory, reinterpret_cast<void**>(factory.out()));
+      SetEvent(state.ready.get());
+      WaitForSingleObject(state.go.get(), INFINITE);
+      if (SUCCEEDED(state.found) && !state.cancelled) {
+        SetEvent(state.calling.get());
+        ComPtr<IUnknown> got;
+        state.result =
+            call == Call::QUERY_INTERFACE
+                ? factory->QueryInterface(IID_IPersist, reinterpret_cast<void**>(got.out()))
+                : factory->CreateInstance(nullptr, IID_IDispatch,
+                                          reinterpret_cast<void**>(got.out()));
+        SetEvent(state.answered.get());
+      }
+    }
+    CoUninitialize();
+  }
+
+  std::shared_ptr<State> state_;
+};
 
 class ServedAutomation : public ::testing::Test {
  protected:
@@ -218,6 +342,9 @@ TEST_F(ServedAutomation, FailingScriptServiceLeavesTheRunningObject) {
   const Case cases[] = {
       {"init", {"init failed"}},
       {"automation", {"init", "automation outer=null iid=IDispatch -> failed"}},
+      // 1 is S_FALSE, a success code to COM, yet not the 0 that means success; the host did
+      // store an object, which is not the client's.
+      {"automation-s-false", {"init", "automation outer=null iid=IDispatch -> returned 1"}},
   };
   serve();
   std::int32_t nextId = 1;
@@ -466,20 +593,27 @@ TEST_F(ServedAutomation, QuitIsBoundedWhenTheHostNeverGrants) {
   EXPECT_EQ(host_.ask("grants"), "grants 0");
 }
 
-// A grant that comes after a quit gave up waiting: the pending creation completes, and the
-// server thread then carries out the quit it was sent and ends, giving the module back.
-TEST_F(ServedAutomation, ALateGrantLetsTheServerFinishItsQuit) {
+// A grant that comes after a quit gave up waiting: the pending creation goes through the rest of
+// its handshake (the host sees the release) but calls no script service and registers nothing,
+// since the host has already been told that quit is done; the client gets CO_E_SERVER_STOPPING.
+// The server thread then carries out the quit it was sent and ends, giving the module back.
+TEST_F(ServedAutomation, ALateGrantCreatesNothing) {
   serve("--grant never");
   auto waiting = startClient("create");
-  std::string line;
-  EXPECT_FALSE(waiting->readLine(line, 1000)) << line;
+  ASSERT_EQ(host_.awaitCount("requests", 1, kAnswerMs), 1);
   EXPECT_EQ(host_.ask("quit"), "quit 0");
   EXPECT_EQ(host_.ask("grant"), "grant 1");
+  EXPECT_EQ(lines(waiting->readAll(kClientMs)),
+            std::vector<std::string>{"create failed 0x80080008"});
   DWORD exitCode = 0;
   EXPECT_TRUE(waiting->waitForExit(kClientMs, exitCode)) << "the client still waits";
-  EXPECT_EQ(host_.count("objects"), 1);
+  EXPECT_EQ(exitCode, 1u);
+  EXPECT_EQ(host_.count("objects"), 0);
+  EXPECT_EQ(host_.log(),
+            (std::vector<std::string>{"data 131", "data 132", "data 133", "request release=reset",
+                                      "withheld", "grant", "release request=reset"}));
 
-  // The thread ends shortly after; a quit now finds it gone.
+  // The thread ends shortly after; this quit waits for that.
   EXPECT_EQ(host_.ask("quit"), "quit 0");
   HRESULT hr = S_OK;
   ComPtr<IDispatch> late;
@@ -490,6 +624,141 @@ TEST_F(ServedAutomation, ALateGrantLetsTheServerFinishItsQuit) {
   EXPECT_EQ(host_.count("live"), 0);
   EXPECT_EQ(host_.ask("unload"), "unloaded");
   EXPECT_EQ(host_.count("mapped"), 0);
+}
+
+// An init after a quit that gave up waiting (the server thread still waits for a grant) does not
+// go unheard: once the grant comes, the thread carries out the quit and then serves afresh, so
+// that the host's last word, init, holds. A further quit then ends it.
+TEST_F(ServedAutomation, InitAfterATimedOutQuitServesAgain) {
+  serve("--grant never");
+  ComPtr<IClassFactory> oldFactory;
+  ASSERT_EQ(
+      CoGetClassObject(automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER, nullptr,
+                       IID_IClassFactory, reinterpret_cast<void**>(oldFactory.out())),
+      S_OK);
+  auto waiting = startClient("create");
+  ASSERT_EQ(host_.awaitCount("requests", 1, kAnswerMs), 1);
+  EXPECT_EQ(host_.ask("quit"), "quit 0");
+  EXPECT_EQ(host_.ask("init"), "init 0");
+  EXPECT_EQ(host_.ask("grant"), "grant 1");
+  // (Had it created, the old factory would go on creating, and wait for grants, below.)
+  ASSERT_EQ(lines(waiting->readAll(kClientMs)),
+            std::vector<std::string>{"create failed 0x80080008"});
+
+  // The old server refuses every creation while it withdraws, until its factory is cut off. Only
+  // then can the class be reached again, by the new server.
+  const DWORD start = GetTickCount();
+  HRESULT hr = CO_E_SERVER_STOPPING;
+  while (hr == CO_E_SERVER_STOPPING && GetTickCount() - start < kAnswerMs) {
+    ComPtr<IDispatch> refused;
+    hr =
+        oldFactory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(refused.out()));
+    EXPECT_EQ(refused.get(), nullptr);
+    if (hr == CO_E_SERVER_STOPPING) Sleep(20);
+  }
+  EXPECT_TRUE(FAILED(hr) && hr != CO_E_SERVER_STOPPING)
+      << "the old factory still answers: " << hresultText(hr);
+  hr = automation_client::waitForServer(kServerReachableMs);
+  ASSERT_EQ(hr, S_OK) << "no server after the init: " << hresultText(hr);
+
+  auto client = startClient("create active");
+  EXPECT_TRUE(host_.grantWhenRequested(kAnswerMs));
+  EXPECT_EQ(lines(client->readAll(kClientMs)),
+            (std::vector<std::string>{"create Id=1 Name=Orvanta", "active Id=1"}));
+  EXPECT_EQ(host_.count("objects"), 1);
+
+  EXPECT_EQ(host_.ask("quit"), "quit 0");
+  ComPtr<IDispatch> late;
+  hr = automation_client::createObject(late.out());
+  EXPECT_EQ(hr, REGDB_E_CLASSNOTREG) << hresultText(hr);
+  EXPECT_EQ(host_.ask("unload"), "unloaded");
+  EXPECT_EQ(host_.count("mapped"), 0) << "the server thread has ended";
+}
+
+// While the host withholds its grant, the server thread waits without dispatching anything: no
+// other call on the factory is served meanwhile, neither a second creation nor a QueryInterface
+// that only the server can answer. Each is served once the grant has come.
+TEST_F(ServedAutomation, NoFactoryCallIsServedWhileAGrantIsWithheld) {
+  struct Case {
+    const char* name;
+    FactoryCallThread::Call call;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"QueryInterface for IPersist", FactoryCallThread::Call::QUERY_INTERFACE, E_NOINTERFACE},
+      {"a second CreateInstance", FactoryCallThread::Call::CREATE_INSTANCE, S_OK},
+  };
+  serve("--grant never");
+  int requests = 0;
+  int objects = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FactoryCallThread call(c.call);
+    HRESULT hr = E_FAIL;
+    ASSERT_TRUE(call.holdsFactory(kAnswerMs, hr)) << hresultText(hr);
+    auto waiting = startClient("create");
+    ASSERT_EQ(host_.awaitCount("requests", requests + 1, kAnswerMs), requests + 1);
+    ASSERT_TRUE(call.call(kAnswerMs));
+    EXPECT_FALSE(call.answered(kNotServedMs))
+        << "served while the grant was withheld: " << hresultText(call.result());
+    EXPECT_EQ(host_.count("requests"), requests + 1);
+    EXPECT_EQ(host_.count("objects"), objects);
+
+    EXPECT_EQ(host_.ask("grant"), "grant 1");
+    const std::string created = "create Id=" + std::to_string(objects + 1) + " Name=Orvanta";
+    requests += 1;
+    objects += 1;
+    if (c.call == FactoryCallThread::Call::CREATE_INSTANCE) {
+      // The second creation now has its own handshake, during which the first client's own
+      // calls (it reads Id and Name) wait in their turn.
+      EXPECT_TRUE(host_.grantWhenRequested(kAnswerMs));
+      requests += 1;
+      objects += 1;
+    }
+    EXPECT_EQ(lines(waiting->readAll(kClientMs)), std::vector<std::string>{created});
+    ASSERT_TRUE(call.answered(kClientMs)) << "never served";
+    EXPECT_EQ(call.result(), c.expected) << hresultText(call.result());
+    EXPECT_EQ(host_.count("requests"), requests);
+  }
+}
+
+// A client that keeps calling an object through a quit gets an error and ends, whether the object
+// is the running one or an earlier one that only the client holds; the server thread ends too.
+TEST_F(ServedAutomation, AClientCallingThroughQuitGetsAnError) {
+  struct Case {
+    const char* name;
+    const char* actions;
+  };
+  const Case cases[] = {
+      {"the running object, back to back", "create read-loop 0"},
+      {"the running object, every 50 ms", "create read-loop 50"},
+      {"an earlier object, back to back", "create create read-loop 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServedHost host;
+    std::string error;
+    ASSERT_TRUE(host.start("", error)) << error;
+    auto client = startClient(std::string("--wait 10000 ") + c.actions);
+    std::vector<std::string> seen;
+    ASSERT_TRUE(readUntil(*client, "read-loop started", kClientMs, seen))
+        << ::testing::PrintToString(seen);
+
+    EXPECT_EQ(host.ask("quit"), "quit 0");
+    const std::vector<std::string> rest = lines(client->readAll(kThroughQuitMs));
+    DWORD exitCode = 0;
+    EXPECT_TRUE(client->waitForExit(kAnswerMs, exitCode)) << "the client still waits";
+    client->terminate();
+    ASSERT_EQ(rest.size(), 1u) << ::testing::PrintToString(rest);
+    EXPECT_EQ(rest[0].compare(0, 10, "read-loop "), 0) << rest[0];
+    EXPECT_NE(rest[0].find(" reads, then failed 0x8"), std::string::npos) << rest[0];
+    EXPECT_EQ(exitCode, 1u);
+    EXPECT_EQ(host.ask("unload"), "unloaded");
+    EXPECT_EQ(host.count("mapped"), 0) << "the server thread has not ended";
+    DWORD hostExit = 1;
+    EXPECT_TRUE(host.finish(hostExit));
+    EXPECT_EQ(hostExit, 0u);
+  }
 }
 
 }  // namespace
