@@ -1,7 +1,7 @@
 // orvhost: the stand-in host program.
 //
 //   orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]
-//   orvhost serve MODULE [--grant auto|never] [--fail-script init|automation|marshal]
+//   orvhost serve MODULE [--grant auto|never] [--fail-script init|automation|automation-s-false|marshal]
 //
 // Loads MODULE, runs the version handshake with N (default 0x550), installs the driver, plays
 // JOURNAL and writes every plot-output byte to OUT (and the trace of the module's host calls to
@@ -23,7 +23,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]\n"
-    "       orvhost serve MODULE [--grant auto|never] [--fail-script init|automation|marshal]\n";
+    "       orvhost serve MODULE [--grant auto|never] [--fail-script init|automation|automation-s-false|marshal]\n";
 
 int usage(const char* problem) {
   if (problem != nullptr) std::fprintf(stderr, "orvhost: %s\n", problem);

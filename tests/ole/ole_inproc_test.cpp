@@ -96,6 +96,8 @@ class InProcessServer : public ::testing::Test {
     orvHost_clearAutomationLog();
   }
   void TearDown() override {
+    // A hook that a failed test left behind would write into that test's finished stack frame.
+    orvHost_onNextScriptInit(nullptr, nullptr);
     if (quit_ != nullptr && module_.loaded()) quit_();
     module_.unload();
     orvHost_stopAutomation();
