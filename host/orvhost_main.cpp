@@ -1,7 +1,8 @@
 // orvhost: the stand-in host program.
 //
 //   orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]
-//   orvhost serve MODULE [--grant auto|never] [--fail-script init|automation|automation-s-false|marshal]
+//   orvhost serve MODULE [--grant auto|never]
+//                 [--fail-script init|automation|automation-s-false|marshal]
 //
 // Loads MODULE, runs the version handshake with N (default 0x550), installs the driver, plays
 // JOURNAL and writes every plot-output byte to OUT (and the trace of the module's host calls to
