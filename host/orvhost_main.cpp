@@ -24,7 +24,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]\n"
-    "       orvhost serve MODULE [--grant auto|never] [--fail-script init|automation|automation-s-false|marshal]\n";
+    "       orvhost serve MODULE [--grant auto|never] [--fail-script "
+    "init|automation|automation-s-false|marshal]\n";
 
 int usage(const char* problem) {
   if (problem != nullptr) std::fprintf(stderr, "orvhost: %s\n", problem);
