@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host_records.h"
-#include "rasterizer.h"
+#include "raster_service.h"
 
 namespace orvhost {
 

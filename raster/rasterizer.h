@@ -1,4 +1,5 @@
-// The stand-in host's line rasteriser, handed to plot drivers in RasterServices.
+// The line rasteriser: points, width and a plane in, bits out; no host state. The stand-in host
+// hands it to plot drivers in RasterServices, behind its trace (hostlib/raster_service.h).
 //
 // Line shape: a line string of width W covers every pixel whose centre lies within max(W, 1) / 2
 // of one of its segments, so ends and joins are round; a single point is a round dot, and a
@@ -25,17 +26,5 @@ std::int32_t rasterizeLineString(const PlotPoint* points, std::int32_t count,
                                  const RasterBounds* bounds, std::uint8_t* plane,
                                  std::int32_t bytesPerRow, std::int32_t bitsPerPixel,
                                  std::int32_t reserved, std::int32_t value, std::int32_t width);
-
-// The stand-in's rasterizeLineString service: traces the call ("rasterize count=N
-// bounds=X0,Y0,X1,Y1 plane=+OFFSET bytesPerRow=B bpp=P value=V width=W points=X,Y ...", the
-// plane as its offset from the block last obtained from dlmSystem_orvMalloc), then draws.
-std::int32_t ORV_CDECL rasterizeService(const PlotPoint* points, std::int32_t count,
-                                        const RasterBounds* bounds, std::uint8_t* plane,
-                                        std::int32_t bytesPerRow, std::int32_t bitsPerPixel,
-                                        std::int32_t reserved, std::int32_t value,
-                                        std::int32_t width);
-
-// The RasterServices record that the stand-in hands to plot drivers.
-RasterServices standinRasterServices();
 
 }  // namespace orvhost
