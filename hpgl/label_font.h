@@ -3,6 +3,7 @@
 // any thread may read them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace hpgl {
@@ -33,6 +34,10 @@ struct LabelFont {
   const LabelGlyph* glyphs;
   const LabelFontPoint* points;
 };
+
+// Labels draw no glyph with more vertices than this (a larger one would be drawn as the box of
+// a byte without a glyph), so that a label's points are bounded by its length.
+inline constexpr std::size_t kLabelFontMaxGlyphPoints = 64;
 
 // Roman simplex (rowmans.jhf): the character codes 32 to 127.
 extern const LabelFont kRomanSimplexFont;

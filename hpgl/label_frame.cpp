@@ -7,55 +7,68 @@ namespace hpgl {
 namespace {
 
 // HP-GL's clamped real: a value outside the range becomes the nearest end of it.
-double clampedReal(double value, double fallback) {
-  if (std::isnan(value)) return fallback;
+double clampedReal(double value) {
+  if (std::isnan(value)) return 0;
   return std::clamp(value, -32768.0, 32767.0);
 }
 
-// A distance between P1 and P2; 0 when either is not finite.
-double span(double from, double to) {
-  const double d = to - from;
-  return std::isfinite(d) ? d : 0.0;
+double finiteOr(double value, double fallback) {
+  return std::isfinite(value) ? value : fallback;
+}
+
+double sign(double value) {
+  return value < 0 ? -1 : 1;
 }
 
 }  // namespace
 
 LabelFrame labelFrame(const LabelState& state) {
   const LabelState defaults;
-  const double spanX = span(state.p1.x, state.p2.x);
-  const double spanY = span(state.p1.y, state.p2.y);
-
   LabelFrame frame{};
-  frame.width = clampedReal(state.width, defaults.width);
-  frame.height = clampedReal(state.height, defaults.height);
-  if (state.sizeMode == LabelState::Size::RELATIVE) {
-    frame.width *= spanX / 100.0;
-    frame.height *= spanY / 100.0;
-  } else {
-    frame.width *= kPlotterUnitsPerCm;
-    frame.height *= kPlotterUnitsPerCm;
-  }
+  frame.width = finiteOr(state.width, defaults.width);
+  frame.height = finiteOr(state.height, defaults.height);
+  frame.slant = clampedReal(state.slant);
 
-  double run = clampedReal(state.run, defaults.run);
-  double rise = clampedReal(state.rise, defaults.rise);
-  if (state.directionMode == LabelState::Direction::RELATIVE) {
-    run *= spanX / 100.0;
-    rise *= spanY / 100.0;
-  }
-  const double length = std::hypot(run, rise);
-  if (length > 0 && std::isfinite(length)) {
-    frame.along = {run / length, rise / length};
-  } else {
-    frame.along = {1, 0};
-  }
+  const Point2 d = state.direction;
+  const double length = std::hypot(d.x, d.y);
+  frame.along = length > 0 && std::isfinite(length) ? d * (1 / length) : Point2{1, 0};
   frame.up = {-frame.along.y, frame.along.x};
+  frame.right = frame.along * sign(frame.width);
+  frame.top = frame.up * sign(frame.height);
 
-  frame.advance = 1.5 * frame.width * (1.0 + clampedReal(state.extraSpaces, 0));
-  frame.lineStep = 2.0 * frame.height * (1.0 + clampedReal(state.extraLines, 0));
-  frame.slant = clampedReal(state.slant, 0);
-  // Only a relative size of a vast P1-P2 span can overflow; such characters are not drawable.
-  for (double* value : {&frame.width, &frame.height, &frame.advance, &frame.lineStep}) {
-    if (!std::isfinite(*value)) *value = 0;
+  // A cell is 1.5 widths by 2 heights; ES adds spaces and lines of that size.
+  const double space = 1.5 * std::fabs(frame.width);
+  const double line = 2 * std::fabs(frame.height);
+  const double extraSpace = 1 + clampedReal(state.extraSpace);
+  const double extraLine = 1 + clampedReal(state.extraLine);
+  // DV: the path turns a quarter turn clockwise for each step from 0 (along the direction) to
+  // 3; a vertical path stacks the characters a line apart and feeds lines a space across.
+  // Line feeds go a quarter turn clockwise from the path, or counterclockwise when DV asks.
+  const int path = state.textPath >= 0 && state.textPath <= 3 ? state.textPath : 0;
+  const double feed = state.lineFeedUp ? -1 : 1;
+  switch (path) {
+    case 1:
+      frame.step = frame.top * (-line * extraSpace);
+      frame.lineFeed = frame.right * (-space * extraLine * feed);
+      break;
+    case 2:
+      frame.step = frame.right * (-space * extraSpace);
+      frame.lineFeed = frame.top * (line * extraLine * feed);
+      break;
+    case 3:
+      frame.step = frame.top * (line * extraSpace);
+      frame.lineFeed = frame.right * (space * extraLine * feed);
+      break;
+    default:
+      frame.step = frame.right * (space * extraSpace);
+      frame.lineFeed = frame.top * (-line * extraLine * feed);
+      break;
+  }
+  // Only vast sizes overflow; characters that size are not drawable.
+  if (!std::isfinite(frame.step.x) || !std::isfinite(frame.step.y) ||
+      !std::isfinite(frame.lineFeed.x) || !std::isfinite(frame.lineFeed.y)) {
+    frame.width = frame.height = 0;
+    frame.step = frame.lineFeed = {0, 0};
   }
   return frame;
 }

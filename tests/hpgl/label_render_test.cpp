@@ -1,12 +1,12 @@
-// Label stroke text: where characters land for each size, direction, slant, label origin and
-// spacing setting, the control codes inside labels, character plot moves, bytes without a
-// glyph, hostile settings, and long labels.
+// Label stroke text: where characters land for each size, direction, slant, text path, label
+// origin and spacing setting, the control codes inside labels, character plot moves, bytes
+// without a glyph, hostile settings, and long labels.
 #include "label_render.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -18,15 +18,17 @@ namespace hpgl {
 namespace {
 
 constexpr double kTolerance = 1e-6;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 struct Box {
   double minX, minY, maxX, maxY;
 };
 
 // The bounding box of strokes[from, to).
-Box bounds(const std::vector<Stroke>& strokes, std::size_t from = 0,
+Box bounds(const LabelStrokes& strokes, std::size_t from = 0,
            std::size_t to = std::numeric_limits<std::size_t>::max()) {
-  Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  Box box{kInfinity, kInfinity, -kInfinity, -kInfinity};
   for (std::size_t i = from; i < strokes.size() && i < to; ++i) {
     for (const Point2& p : strokes[i]) {
       box.minX = std::min(box.minX, p.x);
@@ -63,24 +65,16 @@ Box shifted(const Box& b, const Point2& by) {
   return {b.minX + by.x, b.minY + by.y, b.maxX + by.x, b.maxY + by.y};
 }
 
-Point2 shifted(const Point2& p, const Point2& by) {
-  return {p.x + by.x, p.y + by.y};
-}
-
 // SI 1,1: characters 400 units wide and tall, 600 apart, lines 800 apart.
-LabelState centimetreCharacters() {
-  LabelState state;
-  state.width = 1;
-  state.height = 1;
-  return state;
-}
+constexpr double kCm = 400;
+const LabelState kCentimetre{.width = kCm, .height = kCm};
 
-// Where every case starts: away from 0 so that a lost origin shows.
+// Where the cases start: away from 0 so that a lost origin shows.
 constexpr Point2 kStart{1000, 2000};
 
 struct PlacementCase {
   const char* name;
-  std::function<void(LabelState&)> set;
+  LabelState state;
   std::string text;
   std::size_t strokes;
   Box box;         // of all strokes, from kStart
@@ -88,156 +82,83 @@ struct PlacementCase {
   Point2 newLine;  // the carriage-return point after the label, from kStart
 };
 
-void noChange(LabelState&) {}
-
 TEST(LabelRender, PlacesCharactersForEachSetting) {
-  const double r = std::sqrt(0.8), s = std::sqrt(0.2);  // DR 1,1 on a 2:1 P1-P2: (2, 1) / sqrt 5
+  const double r = std::sqrt(0.8), s = std::sqrt(0.2);  // the direction (2, 1) / sqrt 5
+  // One case a row or two, not one field a line:
+  // clang-format off
   const PlacementCase cases[] = {
-      {"one H at SI 1,1", noChange, "H", 3, {0, 0, 400, 400}, {600, 0}, {0, 0}},
-      {"SI 1,1.5",
-       [](LabelState& st) { st.height = 1.5; },
-       "H",
-       3,
-       {0, 0, 400, 600},
-       {600, 0},
-       {0, 0}},
-      {"SR 1,2 of a 20000 by 10000 P1-P2",
-       [](LabelState& st) {
-         st.sizeMode = LabelState::Size::RELATIVE;
-         st.width = 1;
-         st.height = 2;
-         st.p1 = {-5000, 3000};
-         st.p2 = {15000, 13000};
-       },
-       "H",
-       3,
-       {0, 0, 200, 200},
-       {300, 0},
-       {0, 0}},
-      {"DI 0,1 turns a quarter",
-       [](LabelState& st) { st.rise = 1, st.run = 0; },
-       "H",
-       3,
-       {-400, 0, 0, 400},
-       {0, 600},
-       {0, 0}},
-      {"DI -3,0 turns a half",
-       [](LabelState& st) { st.run = -3; },
-       "H",
-       3,
-       {-400, -400, 0, 0},
-       {-600, 0},
-       {0, 0}},
-      {"DR 1,1 relative to P1-P2",
-       [](LabelState& st) {
-         st.directionMode = LabelState::Direction::RELATIVE;
-         st.run = 1, st.rise = 1;
-         st.p1 = {0, 0};
-         st.p2 = {20000, 10000};
-       },
-       "H",
-       3,
-       {-400 * s, 0, 400 * r, 400 * (r + s)},
-       {600 * r, 600 * s},
-       {0, 0}},
-      {"SL 1 leans by the height",
-       [](LabelState& st) { st.slant = 1; },
-       "H",
-       3,
-       {0, 0, 800, 400},
-       {600, 0},
-       {0, 0}},
-      {"SL -0.5 leans back",
-       [](LabelState& st) { st.slant = -0.5; },
-       "H",
-       3,
-       {-200, 0, 400, 400},
-       {600, 0},
-       {0, 0}},
-      {"a negative width runs right to left",
-       [](LabelState& st) { st.width = -1; },
-       "HH",
-       6,
-       {-1000, 0, 0, 400},
-       {-1200, 0},
-       {0, 0}},
-      {"a negative height turns characters over",
-       [](LabelState& st) { st.height = -1; },
-       "H\r\nH",
-       6,
-       {0, -400, 400, 800},
-       {600, 800},
-       {0, 800}},
+      {"one H", kCentimetre, "H", 3, {0, 0, 400, 400}, {600, 0}, {0, 0}},
+      {"a taller H", {.width = kCm, .height = 600}, "H", 3, {0, 0, 400, 600}, {600, 0}, {0, 0}},
+      {"DI 0,1 turns a quarter", {.width = kCm, .height = kCm, .direction = {0, 1}}, "H", 3,
+       {-400, 0, 0, 400}, {0, 600}, {0, 0}},
+      {"DI -3,0 turns a half", {.width = kCm, .height = kCm, .direction = {-3, 0}}, "H", 3,
+       {-400, -400, 0, 0}, {-600, 0}, {0, 0}},
+      {"direction (2, 1), not a unit vector", {.width = kCm, .height = kCm, .direction = {2, 1}},
+       "H", 3, {-400 * s, 0, 400 * r, 400 * (r + s)}, {600 * r, 600 * s}, {0, 0}},
+      {"SL 1 leans by the height", {.width = kCm, .height = kCm, .slant = 1}, "H", 3,
+       {0, 0, 800, 400}, {600, 0}, {0, 0}},
+      {"SL -0.5 leans back", {.width = kCm, .height = kCm, .slant = -0.5}, "H", 3,
+       {-200, 0, 400, 400}, {600, 0}, {0, 0}},
+      {"a negative width runs right to left", {.width = -kCm, .height = kCm}, "HH", 6,
+       {-1000, 0, 0, 400}, {-1200, 0}, {0, 0}},
+      {"a negative height turns the label over", {.width = kCm, .height = -kCm}, "H\r\nH", 6,
+       {0, -400, 400, 800}, {600, 800}, {0, 800}},
       {"ES 1,0.5 adds a space and half a line",
-       [](LabelState& st) { st.extraSpaces = 1, st.extraLines = 0.5; },
-       "HH\r\nH",
-       9,
-       {0, -1200, 1600, 400},
-       {1200, -1200},
-       {0, -1200}},
-      {"ES -0.5 takes half a space",
-       [](LabelState& st) { st.extraSpaces = -0.5; },
-       "HH",
-       6,
-       {0, 0, 700, 400},
-       {600, 0},
-       {0, 0}},
-      {"BS strikes over", noChange, "H\bH", 6, {0, 0, 400, 400}, {600, 0}, {0, 0}},
-      {"HT goes back half a space", noChange, "H\tH", 6, {0, 0, 700, 400}, {900, 0}, {0, 0}},
-      {"LF keeps the column", noChange, "H\nH", 6, {0, -800, 1000, 400}, {1200, -800}, {0, -800}},
-      {"VT goes up a line", noChange, "H\vH", 6, {0, 0, 1000, 1200}, {1200, 800}, {0, 800}},
-      {"CR LF starts the next line",
-       noChange,
-       "HH\r\nH",
-       9,
-       {0, -800, 1000, 400},
-       {600, -800},
+       {.width = kCm, .height = kCm, .extraSpace = 1, .extraLine = 0.5}, "HH\r\nH", 9,
+       {0, -1200, 1600, 400}, {1200, -1200}, {0, -1200}},
+      {"ES -0.5 takes half a space", {.width = kCm, .height = kCm, .extraSpace = -0.5}, "HH", 6,
+       {0, 0, 700, 400}, {600, 0}, {0, 0}},
+      {"DV 1 stacks down", {.width = kCm, .height = kCm, .textPath = 1}, "HH", 6,
+       {0, -800, 400, 400}, {0, -1600}, {0, 0}},
+      {"DV 1 feeds lines to the left", {.width = kCm, .height = kCm, .textPath = 1}, "H\nH", 6,
+       {-600, -800, 400, 400}, {-600, -1600}, {-600, 0}},
+      {"DV 2 runs left", {.width = kCm, .height = kCm, .textPath = 2}, "HH", 6,
+       {-600, 0, 400, 400}, {-1200, 0}, {0, 0}},
+      {"DV 3 stacks up", {.width = kCm, .height = kCm, .textPath = 3}, "HH", 6,
+       {0, 0, 400, 1200}, {0, 1600}, {0, 0}},
+      {"DV 3 feeds lines to the right", {.width = kCm, .height = kCm, .textPath = 3}, "H\nH", 6,
+       {0, 0, 1000, 1200}, {600, 1600}, {600, 0}},
+      {"DV 0,1 feeds lines up", {.width = kCm, .height = kCm, .lineFeedUp = true}, "H\r\nH", 6,
+       {0, 0, 400, 1200}, {600, 800}, {0, 800}},
+      {"BS strikes over", kCentimetre, "H\bH", 6, {0, 0, 400, 400}, {600, 0}, {0, 0}},
+      {"HT goes back half a space", kCentimetre, "H\tH", 6, {0, 0, 700, 400}, {900, 0}, {0, 0}},
+      {"LF keeps the column", kCentimetre, "H\nH", 6, {0, -800, 1000, 400}, {1200, -800},
        {0, -800}},
-      {"LF CR too", noChange, "HH\n\rH", 9, {0, -800, 1000, 400}, {600, -800}, {0, -800}},
-      {"CR alone returns to the start", noChange, "HH\rH", 9, {0, 0, 1000, 400}, {600, 0}, {0, 0}},
-      {"control codes, SO, SI and DEL move nothing",
-       noChange,
-       "\x01\x0e\x0fH\x7f\x1b",
-       3,
-       {0, 0, 400, 400},
-       {600, 0},
+      {"VT goes up a line", kCentimetre, "H\vH", 6, {0, 0, 1000, 1200}, {1200, 800}, {0, 800}},
+      {"CR LF starts the next line", kCentimetre, "HH\r\nH", 9, {0, -800, 1000, 400},
+       {600, -800}, {0, -800}},
+      {"LF CR too", kCentimetre, "HH\n\rH", 9, {0, -800, 1000, 400}, {600, -800}, {0, -800}},
+      {"CR alone returns to the start", kCentimetre, "HH\rH", 9, {0, 0, 1000, 400}, {600, 0},
        {0, 0}},
-      {"space and no-break space are blank cells",
-       noChange,
-       " \xa0H",
-       3,
-       {1200, 0, 1600, 400},
-       {1800, 0},
+      {"control codes, SO, SI and DEL move nothing", kCentimetre, "\x01\x0e\x0fH\x7f\x1b", 3,
+       {0, 0, 400, 400}, {600, 0}, {0, 0}},
+      {"space and no-break space are blank cells", kCentimetre, " \xa0H", 3,
+       {1200, 0, 1600, 400}, {1800, 0}, {0, 0}},
+      {"a byte without a glyph is a box", kCentimetre, "\xe9", 1, {0, 0, 400, 400}, {600, 0},
        {0, 0}},
-      {"a byte without a glyph is a box", noChange, "\xe9", 1, {0, 0, 400, 400}, {600, 0}, {0, 0}},
-      {"bytes without glyphs keep the label's length",
-       noChange,
-       "\xc3\xa9H",
-       5,
-       {0, 0, 1600, 400},
-       {1800, 0},
-       {0, 0}},
+      {"bytes without glyphs keep the label's length", kCentimetre, "\xc3\xa9H", 5,
+       {0, 0, 1600, 400}, {1800, 0}, {0, 0}},
   };
+  // clang-format on
   for (const PlacementCase& c : cases) {
-    LabelState state = centimetreCharacters();
-    c.set(state);
-    Point2 pen = kStart, newLine = kStart;
-    const std::vector<Stroke> strokes = renderLabel(state, c.text, pen, newLine);
+    LabelCursor cursor{kStart, kStart};
+    const LabelStrokes strokes = renderLabel(c.state, c.text, cursor);
     EXPECT_EQ(strokes.size(), c.strokes) << c.name;
     const Box want = shifted(c.box, kStart);
     EXPECT_TRUE(near(bounds(strokes), want))
         << c.name << ": strokes in " << show(bounds(strokes)) << ", want " << show(want);
-    EXPECT_TRUE(near(pen, shifted(c.pen, kStart)))
-        << c.name << ": pen at " << show(pen) << ", want " << show(shifted(c.pen, kStart));
-    EXPECT_TRUE(near(newLine, shifted(c.newLine, kStart)))
-        << c.name << ": carriage return at " << show(newLine) << ", want "
-        << show(shifted(c.newLine, kStart));
+    const Point2 pen = kStart + c.pen, newLine = kStart + c.newLine;
+    EXPECT_TRUE(near(cursor.pen, pen))
+        << c.name << ": pen at " << show(cursor.pen) << ", want " << show(pen);
+    EXPECT_TRUE(near(cursor.carriageReturn, newLine))
+        << c.name << ": carriage return at " << show(cursor.carriageReturn) << ", want "
+        << show(newLine);
   }
 }
 
-// "HH" at SI 1,1 is 1000 units long (two cells of 600 less the space after the second H) and
-// 400 tall: the label origin moves it by half or all of that, and 11 to 19 by half a character
-// (200) more, away from the pen.
+// "HH" is 1000 units long (two cells of 600 less the space after the second H) and 400 tall:
+// the label origin moves it by half or all of that, and 11 to 19 by half a character (200)
+// more, away from the pen.
 TEST(LabelRender, PlacesTheLabelForEachOrigin) {
   struct OriginCase {
     int origin;
@@ -248,68 +169,81 @@ TEST(LabelRender, PlacesTheLabelForEachOrigin) {
       {5, {-500, -200}},   {6, {-500, -400}},   {7, {-1000, 0}},    {8, {-1000, -200}},
       {9, {-1000, -400}},  {11, {200, 200}},    {12, {200, -200}},  {13, {200, -600}},
       {14, {-500, 200}},   {15, {-500, -200}},  {16, {-500, -600}}, {17, {-1200, 200}},
-      {18, {-1200, -200}}, {19, {-1200, -600}}, {0, {0, 0}},        {10, {0, 0}},
-      {20, {0, 0}},        {-5, {0, 0}},
+      {18, {-1200, -200}}, {19, {-1200, -600}}, {21, {0, 0}},       {0, {0, 0}},
+      {10, {0, 0}},        {20, {0, 0}},        {-5, {0, 0}},
   };
   for (const OriginCase& c : cases) {
-    LabelState state = centimetreCharacters();
+    LabelState state = kCentimetre;
     state.origin = c.origin;
-    Point2 pen = kStart, newLine = kStart;
-    const std::vector<Stroke> strokes = renderLabel(state, "HH", pen, newLine);
-    const Point2 corner = shifted(c.corner, kStart);
+    LabelCursor cursor{kStart, kStart};
+    const LabelStrokes strokes = renderLabel(state, "HH", cursor);
+    const Point2 corner = kStart + c.corner;
     const Box want{corner.x, corner.y, corner.x + 1000, corner.y + 400};
     EXPECT_TRUE(near(bounds(strokes), want))
         << "LO" << c.origin << ": strokes in " << show(bounds(strokes)) << ", want " << show(want);
     // The pen ends where a third character would start; the carriage-return point stays.
     const Point2 next{corner.x + 1200, corner.y};
-    EXPECT_TRUE(near(pen, next)) << "LO" << c.origin << ": pen at " << show(pen) << ", want "
-                                 << show(next);
-    EXPECT_TRUE(near(newLine, kStart)) << "LO" << c.origin << ": " << show(newLine);
+    EXPECT_TRUE(near(cursor.pen, next))
+        << "LO" << c.origin << ": pen at " << show(cursor.pen) << ", want " << show(next);
+    EXPECT_TRUE(near(cursor.carriageReturn, kStart))
+        << "LO" << c.origin << ": " << show(cursor.carriageReturn);
   }
 }
 
-// Each line of a label is placed on its own, from where it begins.
+// Each line of a label is placed on its own, from where it begins, by the cells it holds.
 TEST(LabelRender, PlacesEachLineForTheOrigin) {
   struct LineCase {
     const char* name;
-    int origin;
-    double run, rise;
+    LabelState state;
     std::string text;
-    std::size_t lastFrom;  // the first stroke of the last line
-    Box last;              // where the last line is drawn, from the pen
+    std::size_t from;  // the first stroke of the part checked
+    Box box;           // where that part is drawn, from the pen
   };
+  // One case a row or two, not one field a line:
+  // clang-format off
   const LineCase cases[] = {
-      {"LO 7: every line ends at the pen's column", 7, 1, 0, "HH\r\nH", 6, {-400, -800, 0, -400}},
-      {"LO 5: every line centred", 5, 1, 0, "HHH\r\nH", 9, {-200, -1000, 200, -600}},
-      {"LO 4 along DI 0,1", 4, 0, 1, "HH", 0, {-400, -500, 0, 500}},
-      {"LO 6 with a backspace inside: its extent", 6, 1, 0, "HH\bH", 0, {-500, -400, 500, 0}},
-      {"LO 9 with a trailing space: counted", 9, 1, 0, "H ", 0, {-1000, -400, -600, 0}},
-      {"LO 7 with HT inside: half a space back", 7, 1, 0, "HH\tH", 0, {-1300, 0, 0, 400}},
+      {"LO 7: every line ends at the pen's column", {.width = kCm, .height = kCm, .origin = 7},
+       "HH\r\nH", 6, {-400, -800, 0, -400}},
+      {"LO 5: every line centred", {.width = kCm, .height = kCm, .origin = 5}, "HHH\r\nH", 9,
+       {-200, -1000, 200, -600}},
+      {"LO 4 along DI 0,1", {.width = kCm, .height = kCm, .direction = {0, 1}, .origin = 4},
+       "HH", 0, {-400, -500, 0, 500}},
+      {"LO 6 with a backspace inside: its cells", {.width = kCm, .height = kCm, .origin = 6},
+       "HH\bH", 0, {-500, -400, 500, 0}},
+      {"LO 7 with HT inside: half a space back", {.width = kCm, .height = kCm, .origin = 7},
+       "HH\tH", 0, {-1300, 0, 0, 400}},
+      {"LO 9 with a trailing space: counted", {.width = kCm, .height = kCm, .origin = 9}, "H ",
+       0, {-1000, -400, -600, 0}},
+      {"LO 7 of mirrored text: mirrored too", {.width = -kCm, .height = kCm, .origin = 7}, "HH",
+       0, {0, 0, 1000, 400}},
+      {"LO 3 of a stack: hangs from the pen",
+       {.width = kCm, .height = kCm, .origin = 3, .textPath = 1}, "HH", 0, {0, -1200, 400, 0}},
+      {"LO 2 of a stack: centred on it",
+       {.width = kCm, .height = kCm, .origin = 2, .textPath = 1}, "HH", 0, {0, -600, 400, 600}},
+      {"LO 7 of a leftward path: its first cell ends at the pen",
+       {.width = kCm, .height = kCm, .origin = 7, .textPath = 2}, "HH", 0, {-1000, 0, 0, 400}},
   };
+  // clang-format on
   for (const LineCase& c : cases) {
-    LabelState state = centimetreCharacters();
-    state.origin = c.origin;
-    state.run = c.run;
-    state.rise = c.rise;
-    Point2 pen = kStart, newLine = kStart;
-    const std::vector<Stroke> strokes = renderLabel(state, c.text, pen, newLine);
-    const Box want = shifted(c.last, kStart);
-    EXPECT_TRUE(near(bounds(strokes, c.lastFrom), want))
-        << c.name << ": last line in " << show(bounds(strokes, c.lastFrom)) << ", want "
-        << show(want);
+    LabelCursor cursor{kStart, kStart};
+    const LabelStrokes strokes = renderLabel(c.state, c.text, cursor);
+    const Box want = shifted(c.box, kStart);
+    EXPECT_TRUE(near(bounds(strokes, c.from), want))
+        << c.name << ": drawn in " << show(bounds(strokes, c.from)) << ", want " << show(want);
   }
 }
 
 // Glyphs come from the font table exactly: '!' of Roman simplex is the strokes (0,-12)-(0,2)
-// and the dot (0,7) (-1,8) (0,9) (1,8) (0,7). At SI 1.75,2.625 a Hershey unit is 50 plotter
-// units both ways, x counted from the middle of the character (350) and y up from y = 9.
+// and the dot (0,7) (-1,8) (0,9) (1,8) (0,7). With characters 700 by 1050 a Hershey unit is 50
+// plotter units both ways, x counted from the middle of the character (350) and y up from
+// y = 9.
 TEST(LabelRender, DrawsTheGlyphOfTheFont) {
   LabelState state;
-  state.width = 1.75;
-  state.height = 2.625;
-  Point2 pen{0, 0}, newLine{0, 0};
-  const std::vector<Stroke> strokes = renderLabel(state, "!", pen, newLine);
-  const std::vector<std::vector<std::pair<double, double>>> want = {
+  state.width = 700;
+  state.height = 1050;
+  LabelCursor cursor{};
+  const LabelStrokes strokes = renderLabel(state, "!", cursor);
+  const std::vector<std::vector<Point2>> want = {
       {{350, 1050}, {350, 350}},
       {{350, 100}, {300, 50}, {350, 0}, {400, 50}, {350, 100}},
   };
@@ -317,24 +251,24 @@ TEST(LabelRender, DrawsTheGlyphOfTheFont) {
   for (std::size_t i = 0; i < want.size(); ++i) {
     ASSERT_EQ(strokes[i].size(), want[i].size()) << "stroke " << i;
     for (std::size_t j = 0; j < want[i].size(); ++j) {
-      EXPECT_TRUE(near(strokes[i][j], {want[i][j].first, want[i][j].second}))
+      EXPECT_TRUE(near(strokes[i][j], want[i][j]))
           << "stroke " << i << " point " << j << ": " << show(strokes[i][j]);
     }
   }
 }
 
-// Every printable character draws something within a character and a half of its cell, and
-// no glyph is beyond the per-byte bound.
-TEST(LabelRender, EveryPrintableCharacterDrawsInsideItsCell) {
-  const LabelState state = centimetreCharacters();
-  EXPECT_LE(kRomanSimplexFont.maxGlyphPoints, kLabelMaxPointsPerByte);
+// Every printable character draws something within half a character of its cell, and no
+// glyph is beyond the per-byte bound.
+TEST(LabelRender, EveryPrintableCharacterDrawsAroundItsCell) {
+  const LabelState state = kCentimetre;
+  EXPECT_LE(kRomanSimplexFont.maxGlyphPoints, kLabelFontMaxGlyphPoints);
   ASSERT_EQ(kRomanSimplexFont.firstCode, 32);
   ASSERT_EQ(kRomanSimplexFont.glyphCount, 96);
   for (int code = 32; code <= 126; ++code) {
     const std::string text(1, static_cast<char>(code));
-    Point2 pen{0, 0}, newLine{0, 0};
-    const std::vector<Stroke> strokes = renderLabel(state, text, pen, newLine);
-    EXPECT_TRUE(near(pen, {600, 0})) << "code " << code << ": pen at " << show(pen);
+    LabelCursor cursor{};
+    const LabelStrokes strokes = renderLabel(state, text, cursor);
+    EXPECT_TRUE(near(cursor.pen, {600, 0})) << "code " << code << ": pen at " << show(cursor.pen);
     if (code == ' ') {
       EXPECT_TRUE(strokes.empty()) << "the space drew " << strokes.size() << " strokes";
       continue;
@@ -348,42 +282,39 @@ TEST(LabelRender, EveryPrintableCharacterDrawsInsideItsCell) {
 
 TEST(LabelRender, AnEmptyLabelDrawsAndMovesNothing) {
   for (int origin : {1, 5, 13, 19}) {
-    LabelState state = centimetreCharacters();
+    LabelState state = kCentimetre;
     state.origin = origin;
-    Point2 pen = kStart, newLine{-7, 3};
-    EXPECT_TRUE(renderLabel(state, "", pen, newLine).empty()) << "LO" << origin;
-    EXPECT_TRUE(near(pen, kStart)) << "LO" << origin << ": pen at " << show(pen);
-    EXPECT_TRUE(near(newLine, {-7, 3})) << "LO" << origin << ": " << show(newLine);
+    LabelCursor cursor{kStart, {-7, 3}};
+    EXPECT_TRUE(renderLabel(state, "", cursor).empty()) << "LO" << origin;
+    EXPECT_TRUE(near(cursor.pen, kStart)) << "LO" << origin << ": pen at " << show(cursor.pen);
+    EXPECT_TRUE(near(cursor.carriageReturn, {-7, 3}))
+        << "LO" << origin << ": " << show(cursor.carriageReturn);
   }
 }
 
-// A label of 100,000 characters: linear work, every point bounded, and the same strokes
-// whether drawn whole or in pieces.
+// A label of 100,000 characters: linear work, and the same strokes whether drawn whole or in
+// pieces of at most kMaxLabelPiece bytes.
 TEST(LabelRender, LongLabelsAreLinearAndCanComeInPieces) {
-  const LabelState state = centimetreCharacters();
+  const LabelState state = kCentimetre;
   const std::string text(100000, 'H');
-  Point2 pen{0, 0}, newLine{0, 0};
-  const std::vector<Stroke> whole = renderLabel(state, text, pen, newLine);
+  LabelCursor cursor{};
+  const LabelStrokes whole = renderLabel(state, text, cursor);
   EXPECT_EQ(whole.size(), 3 * text.size());
-  EXPECT_TRUE(near(pen, {600.0 * text.size(), 0})) << show(pen);
+  EXPECT_TRUE(near(cursor.pen, {600.0 * text.size(), 0})) << show(cursor.pen);
 
-  Point2 piecePen{0, 0}, pieceNewLine{0, 0};
-  std::vector<Stroke> pieces;
-  for (std::size_t at = 0; at < text.size(); at += 33333) {
-    std::vector<Stroke> part =
-        renderLabel(state, std::string_view(text).substr(at, 33333), piecePen, pieceNewLine);
+  LabelCursor pieceCursor{};
+  LabelStrokes pieces;
+  for (std::size_t at = 0; at < text.size(); at += kMaxLabelPiece) {
+    LabelStrokes part =
+        renderLabel(state, std::string_view(text).substr(at, kMaxLabelPiece), pieceCursor);
     pieces.insert(pieces.end(), part.begin(), part.end());
   }
   ASSERT_EQ(pieces.size(), whole.size());
   for (std::size_t i = 0; i < whole.size(); ++i) {
-    ASSERT_EQ(pieces[i].size(), whole[i].size()) << "stroke " << i;
-    for (std::size_t j = 0; j < whole[i].size(); ++j) {
-      ASSERT_TRUE(pieces[i][j].x == whole[i][j].x && pieces[i][j].y == whole[i][j].y)
-          << "stroke " << i << " point " << j << ": " << show(pieces[i][j]) << " against "
-          << show(whole[i][j]);
-    }
+    ASSERT_TRUE(pieces[i] == whole[i]) << "stroke " << i << " starts at " << show(pieces[i][0])
+                                       << ", whole at " << show(whole[i][0]);
   }
-  EXPECT_TRUE(piecePen.x == pen.x && piecePen.y == pen.y) << show(piecePen);
+  EXPECT_TRUE(pieceCursor.pen == cursor.pen) << show(pieceCursor.pen);
 }
 
 TEST(LabelRender, EveryByteValueStaysWithinTheBound) {
@@ -392,150 +323,112 @@ TEST(LabelRender, EveryByteValueStaysWithinTheBound) {
     for (int code = 0; code < 256; ++code) text += static_cast<char>(code);
   }
   for (int origin : {1, 5, 19}) {
-    LabelState state = centimetreCharacters();
+    LabelState state = kCentimetre;
     state.origin = origin;
     state.slant = 0.3;
-    Point2 pen{0, 0}, newLine{0, 0};
-    const std::vector<Stroke> strokes = renderLabel(state, text, pen, newLine);
+    LabelCursor cursor{};
+    const LabelStrokes strokes = renderLabel(state, text, cursor);
     std::size_t points = 0;
     bool finite = true;
-    for (const Stroke& stroke : strokes) {
+    for (const std::vector<Point2>& stroke : strokes) {
       EXPECT_FALSE(stroke.empty());
       points += stroke.size();
       for (const Point2& p : stroke) finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
     }
-    EXPECT_LE(points, text.size() * kLabelMaxPointsPerByte) << "LO" << origin;
+    EXPECT_LE(points, text.size() * kLabelFontMaxGlyphPoints) << "LO" << origin;
     EXPECT_TRUE(finite) << "LO" << origin;
   }
 }
 
 TEST(LabelRender, HostileSettingsAreClampedOrDefaulted) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double inf = std::numeric_limits<double>::infinity();
   struct HostileCase {
     const char* name;
-    std::function<void(LabelState&)> set;
+    LabelState state;
     std::size_t strokes;
     Box box;  // of "H" drawn from (0, 0)
     Point2 pen;
   };
+  const Box nothing{kInfinity, kInfinity, -kInfinity, -kInfinity};
+  // One case a row or two, not one field a line:
+  // clang-format off
   const HostileCase cases[] = {
-      {"NaN size: the default",
-       [&](LabelState& st) { st.width = st.height = nan; },
-       3,
-       {0, 0, 114, 150},
-       {171, 0}},
-      {"an infinite height: 32767 cm",
-       [&](LabelState& st) { st.height = inf; },
-       3,
-       {0, 0, 400, 32767 * 400.0},
-       {600, 0}},
-      {"DI 0,0: along x",
-       [](LabelState& st) { st.run = st.rise = 0; },
-       3,
-       {0, 0, 400, 400},
-       {600, 0}},
-      {"NaN direction: along x",
-       [&](LabelState& st) { st.run = st.rise = nan; },
-       3,
-       {0, 0, 400, 400},
-       {600, 0}},
-      {"DR with P1 = P2: along x",
-       [](LabelState& st) {
-         st.directionMode = LabelState::Direction::RELATIVE;
-         st.p2 = st.p1;
-       },
-       3,
-       {0, 0, 400, 400},
-       {600, 0}},
-      {"SR with P1 = P2: nothing to draw",
-       [](LabelState& st) {
-         st.sizeMode = LabelState::Size::RELATIVE;
-         st.p2 = st.p1;
-       },
-       0,
-       {INFINITY, INFINITY, -INFINITY, -INFINITY},
+      {"NaN size: the default", {.width = kNaN, .height = kNaN}, 3, {0, 0, 74.8, 107.6},
+       {112.2, 0}},
+      {"an infinite width: the default", {.width = kInfinity, .height = kCm}, 3,
+       {0, 0, 74.8, 400}, {112.2, 0}},
+      {"a size whose spacing overflows: nothing", {.width = 1.5e308, .height = kCm}, 0, nothing,
        {0, 0}},
-      {"SR with an infinite P2: nothing to draw",
-       [&](LabelState& st) {
-         st.sizeMode = LabelState::Size::RELATIVE;
-         st.p2 = {inf, inf};
-       },
-       0,
-       {INFINITY, INFINITY, -INFINITY, -INFINITY},
-       {0, 0}},
+      {"direction 0,0: along x", {.width = kCm, .height = kCm, .direction = {0, 0}}, 3,
+       {0, 0, 400, 400}, {600, 0}},
+      {"NaN direction: along x", {.width = kCm, .height = kCm, .direction = {kNaN, 1}}, 3,
+       {0, 0, 400, 400}, {600, 0}},
       {"NaN slant and extra space: none",
-       [&](LabelState& st) { st.slant = st.extraSpaces = nan; },
-       3,
-       {0, 0, 400, 400},
-       {600, 0}},
+       {.width = kCm, .height = kCm, .slant = kNaN, .extraSpace = kNaN, .extraLine = kNaN}, 3,
+       {0, 0, 400, 400}, {600, 0}},
+      {"an infinite slant: 32767", {.width = kCm, .height = kCm, .slant = kInfinity}, 3,
+       {0, 0, 400 * 32767.0 + 400, 400}, {600, 0}},
+      {"size 0: nothing drawn, nothing moves", {.width = 0, .height = 0}, 0, nothing, {0, 0}},
+      {"text path 7: along the direction", {.width = kCm, .height = kCm, .textPath = 7}, 3,
+       {0, 0, 400, 400}, {600, 0}},
   };
+  // clang-format on
   for (const HostileCase& c : cases) {
-    LabelState state = centimetreCharacters();
-    c.set(state);
-    Point2 pen{0, 0}, newLine{0, 0};
-    const std::vector<Stroke> strokes = renderLabel(state, "H", pen, newLine);
+    LabelCursor cursor{};
+    const LabelStrokes strokes = renderLabel(c.state, "H", cursor);
     EXPECT_EQ(strokes.size(), c.strokes) << c.name;
     if (!strokes.empty()) {
       EXPECT_TRUE(near(bounds(strokes), c.box))
           << c.name << ": strokes in " << show(bounds(strokes)) << ", want " << show(c.box);
     }
-    EXPECT_TRUE(near(pen, c.pen)) << c.name << ": pen at " << show(pen);
+    EXPECT_TRUE(near(cursor.pen, c.pen)) << c.name << ": pen at " << show(cursor.pen);
   }
 
-  // A pen that is not a number draws nothing; a carriage-return point that is not one is
-  // the pen.
-  LabelState state = centimetreCharacters();
-  Point2 lost{nan, 0}, newLine{0, 0};
-  EXPECT_TRUE(renderLabel(state, "HH", lost, newLine).empty());
-  EXPECT_TRUE(std::isnan(lost.x));
-  Point2 pen{100, 0}, noReturn{nan, nan};
-  renderLabel(state, "H\rH", pen, noReturn);
-  EXPECT_TRUE(near(pen, {700, 0})) << show(pen);
-  EXPECT_TRUE(near(noReturn, {100, 0})) << show(noReturn);
+  // A pen that is not a number draws nothing; a carriage-return point that is not one is the
+  // pen.
+  LabelCursor lost{{kNaN, 0}, {0, 0}};
+  EXPECT_TRUE(renderLabel(kCentimetre, "HH", lost).empty());
+  EXPECT_TRUE(std::isnan(lost.pen.x));
+  LabelCursor noReturn{{100, 0}, {kNaN, kNaN}};
+  renderLabel(kCentimetre, "H\rH", noReturn);
+  EXPECT_TRUE(near(noReturn.pen, {700, 0})) << show(noReturn.pen);
+  EXPECT_TRUE(near(noReturn.carriageReturn, {100, 0})) << show(noReturn.carriageReturn);
 }
 
-TEST(LabelRender, CharacterPlotMovesBySpacesAndLines) {
-  struct PlotCase {
+TEST(LabelRender, CharacterCellMovesBySpacesAndLines) {
+  struct MoveCase {
     const char* name;
-    std::function<void(LabelState&)> set;
-    double spaces, lines;
-    Point2 pen, newLine;  // after the move, from pen (300, 0) and carriage return (-500, 0)
+    LabelState state;
+    double spaces, lines;  // lines count as line feeds: positive is down
+    Point2 pen, newLine;   // after the move, from pen (300, 0) and carriage return (-500, 0)
   };
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const PlotCase cases[] = {
-      {"CP 2,1: right and up", noChange, 2, 1, {1500, 800}, {-500, 800}},
-      {"CP 0,-1: a line down", noChange, 0, -1, {300, -800}, {-500, -800}},
-      {"CP -1.5,0: the carriage return stays", noChange, -1.5, 0, {-600, 0}, {-500, 0}},
-      {"CP with ES 1,1",
-       [](LabelState& st) { st.extraSpaces = st.extraLines = 1; },
-       1,
-       -1,
-       {1500, -1600},
-       {-500, -1600}},
-      {"CP along DI 0,1: spaces up, lines to the right for down",
-       [](LabelState& st) { st.run = 0, st.rise = 1; },
-       1,
-       -1,
-       {1100, 600},
-       {1100, 0}},
-      {"CP NaN: no move", noChange, nan, 1, {300, 0}, {-500, 0}},
+  // One case a row or two, not one field a line:
+  // clang-format off
+  const MoveCase cases[] = {
+      {"2 spaces right, a line up", kCentimetre, 2, -1, {1500, 800}, {-500, 800}},
+      {"a line down", kCentimetre, 0, 1, {300, -800}, {-500, -800}},
+      {"1.5 spaces left", kCentimetre, -1.5, 0, {-600, 0}, {-500, 0}},
+      {"with ES 1,1", {.width = kCm, .height = kCm, .extraSpace = 1, .extraLine = 1}, 1, 1,
+       {1500, -1600}, {-500, -1600}},
+      {"along DI 0,1: spaces up, lines to the right",
+       {.width = kCm, .height = kCm, .direction = {0, 1}}, 1, 1, {1100, 600}, {1100, 0}},
+      {"along DV 1: spaces down, lines to the left",
+       {.width = kCm, .height = kCm, .textPath = 1}, 1, 1, {-300, -800}, {-300, 0}},
+      {"NaN: no move", kCentimetre, kNaN, 1, {300, 0}, {-500, 0}},
   };
-  for (const PlotCase& c : cases) {
-    LabelState state = centimetreCharacters();
-    c.set(state);
-    Point2 pen{300, 0}, newLine{-500, 0};
-    characterPlot(state, c.spaces, c.lines, pen, newLine);
-    EXPECT_TRUE(near(pen, c.pen)) << c.name << ": pen at " << show(pen);
-    EXPECT_TRUE(near(newLine, c.newLine)) << c.name << ": carriage return at " << show(newLine);
+  // clang-format on
+  for (const MoveCase& c : cases) {
+    LabelCursor cursor{{300, 0}, {-500, 0}};
+    moveByCharacterCells(c.state, c.spaces, c.lines, cursor);
+    EXPECT_TRUE(near(cursor.pen, c.pen)) << c.name << ": pen at " << show(cursor.pen);
+    EXPECT_TRUE(near(cursor.carriageReturn, c.newLine))
+        << c.name << ": carriage return at " << show(cursor.carriageReturn);
   }
 
-  // CP without parameters: to the carriage-return point, a line down.
-  LabelState state = centimetreCharacters();
-  Point2 pen{300, 0}, newLine{-500, 0};
-  characterPlotNewLine(state, pen, newLine);
-  EXPECT_TRUE(near(pen, {-500, -800})) << show(pen);
-  EXPECT_TRUE(near(newLine, {-500, -800})) << show(newLine);
+  // Without lines the carriage-return point stays, even off the pen's line.
+  LabelCursor cursor{{300, 100}, {-500, 0}};
+  moveByCharacterCells(kCentimetre, 2, 0, cursor);
+  EXPECT_TRUE(near(cursor.pen, {1500, 100})) << show(cursor.pen);
+  EXPECT_TRUE(near(cursor.carriageReturn, {-500, 0})) << show(cursor.carriageReturn);
 }
 
 }  // namespace
