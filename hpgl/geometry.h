@@ -9,10 +9,18 @@ struct Point2 {
   double y = 0.0;
 };
 
-inline Point2 operator+(Point2 a, Point2 b) { return {a.x + b.x, a.y + b.y}; }
-inline Point2 operator-(Point2 a, Point2 b) { return {a.x - b.x, a.y - b.y}; }
-inline Point2 operator*(Point2 a, double s) { return {a.x * s, a.y * s}; }
-inline bool operator==(Point2 a, Point2 b) { return a.x == b.x && a.y == b.y; }
+inline Point2 operator+(Point2 a, Point2 b) {
+  return {a.x + b.x, a.y + b.y};
+}
+inline Point2 operator-(Point2 a, Point2 b) {
+  return {a.x - b.x, a.y - b.y};
+}
+inline Point2 operator*(Point2 a, double s) {
+  return {a.x * s, a.y * s};
+}
+inline bool operator==(Point2 a, Point2 b) {
+  return a.x == b.x && a.y == b.y;
+}
 
 // An axis-parallel rectangle, both edges included; empty when xMin > xMax or yMin > yMax.
 struct Rect {
@@ -22,9 +30,7 @@ struct Rect {
   double yMax = 0.0;
 
   bool empty() const { return xMin > xMax || yMin > yMax; }
-  bool contains(Point2 p) const {
-    return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax;
-  }
+  bool contains(Point2 p) const { return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax; }
 };
 
 // The rectangle through both corners, whatever their order.
