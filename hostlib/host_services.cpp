@@ -8,6 +8,7 @@
 #include <new>
 
 #include "host_state.h"
+#include "number_text.h"
 #include "orvanta_control.h"
 
 namespace orvhost {
@@ -38,15 +39,7 @@ std::int32_t ORV_CDECL orvPlot_writeCommand(const void* bytes, std::int32_t coun
   const auto* data = static_cast<const std::uint8_t*>(bytes);
   host.output.insert(host.output.end(), data, data + count);
   if (host.tracing) {
-    std::string line = "write";
-    line.reserve(5 + 3 * static_cast<std::size_t>(count));
-    static const char kHex[] = "0123456789ABCDEF";
-    for (std::int32_t i = 0; i < count; ++i) {
-      line += ' ';
-      line += kHex[data[i] >> 4];
-      line += kHex[data[i] & 15];
-    }
-    host.traceLine(line);
+    host.traceLine("write " + textnum::hexBytes(data, static_cast<std::size_t>(count)));
   }
   return count;
 }

@@ -9,7 +9,6 @@
 // TRACE). Exits 0 when the journal ran to its end with every expectation met, 1 when the run
 // failed (the message names the journal line), 2 on a usage error.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +18,7 @@
 #include "orvanta_control.h"
 #include "plot_session.h"
 #include "serve_session.h"
+#include "token_message.h"
 
 namespace {
 
@@ -31,16 +31,6 @@ int usage(const char* problem) {
   if (problem != nullptr) std::fprintf(stderr, "orvhost: %s\n", problem);
   std::fputs(kUsage, stderr);
   return 2;
-}
-
-bool parseVersion(const std::string& text, std::uint32_t& version) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const unsigned long long v = std::strtoull(text.c_str(), &end, hex ? 16 : 10);
-  if (end != text.c_str() + text.size() || v > 0xFFFFFFFFull || text[0] == '-') return false;
-  version = static_cast<std::uint32_t>(v);
-  return true;
 }
 
 bool writeFile(const std::string& path, const void* data, std::size_t size) {
@@ -65,8 +55,11 @@ int runPlot(const std::vector<std::string>& args) {
       const std::string& value = args[++i];
       if (a == "-o") outPath = value;
       if (a == "--trace") tracePath = value;
-      if (a == "--host-version" && !parseVersion(value, version)) {
-        return usage(("bad host version: " + value).c_str());
+      if (a == "--host-version") {
+        const textnum::Fault fault = textnum::parseInteger(value, version);
+        if (fault != textnum::Fault::none) {
+          return usage(("--host-version: " + textnum::tokenMessage(fault, value)).c_str());
+        }
       }
     } else if (!a.empty() && a[0] == '-') {
       return usage(("unknown option: " + a).c_str());

@@ -25,11 +25,11 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "automation_client_calls.h"
+#include "token_message.h"
 
 namespace {
 
@@ -53,13 +53,12 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
-bool parseMilliseconds(const std::string& text, DWORD& ms) {
-  if (text.empty() || text.size() > 9) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  ms = static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10));
-  return true;
+// 0 to 999,999,999 (short of INFINITE, which Sleep would never end).
+textnum::Fault parseMilliseconds(const std::string& text, DWORD& ms) {
+  std::int64_t value = 0;
+  const textnum::Fault fault = textnum::parseInteger(text, 0, 999999999, value);
+  if (fault == textnum::Fault::none) ms = static_cast<DWORD>(value);
+  return fault;
 }
 
 // "Id=N Name=TEXT", or what failed.
@@ -195,7 +194,11 @@ int main(int argc, char** argv) {
     const bool hasValue = i + 1 < args.size();
     if (a == "--wait" || a == "sleep" || a == "read-loop") {
       DWORD ms = 0;
-      if (!hasValue || !parseMilliseconds(args[i + 1], ms)) return usage(a + " needs MS");
+      if (!hasValue) return usage(a + " needs MS");
+      const textnum::Fault fault = parseMilliseconds(args[i + 1], ms);
+      if (fault != textnum::Fault::none) {
+        return usage(a + ": " + textnum::tokenMessage(fault, args[i + 1]));
+      }
       if (a == "--wait")
         waitMs = ms;
       else

@@ -1,6 +1,8 @@
 #include "automation_client_calls.h"
 
-#include <cstdio>
+#include <cstdint>
+
+#include "number_text.h"
 
 namespace automation_client {
 namespace {
@@ -52,9 +54,7 @@ HRESULT getProperty(IDispatch* object, const wchar_t* name, VARTYPE type, Varian
 }  // namespace
 
 std::string hresultText(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
-  return text;
+  return textnum::hex(static_cast<std::uint32_t>(hr), 8);
 }
 
 HRESULT waitForServer(DWORD timeoutMs) {

@@ -1,6 +1,9 @@
 #include "pcl_job.h"
 
-#include <cstdio>
+#include <limits>
+#include <string_view>
+
+#include "number_text.h"
 
 namespace pclview {
 namespace {
@@ -9,12 +12,6 @@ constexpr std::uint8_t ESC = 0x1B;
 // Rows wider than this are refused rather than allocated.
 constexpr std::int64_t kMaxWidth = 1 << 24;
 
-std::string hexByte(std::uint8_t b) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", b);
-  return text;
-}
-
 // One parameter of a parameterized command: ESC, group ('*' and a letter), value, letter.
 struct Parameter {
   char group;       // 't', 'v', 'r', 'p', 'b'
@@ -22,7 +19,8 @@ struct Parameter {
   bool terminates;  // the letter was upper case
   bool hasValue;
   bool fractional;
-  std::int64_t value;
+  std::int64_t value;     // beyond an int64: the largest of its sign
+  std::string_view text;  // the sign and digits as the job has them
 };
 
 class JobReader {
@@ -32,7 +30,8 @@ class JobReader {
 
   bool run() {
     while (at_ < size_) {
-      if (data_[at_] != ESC) return fail(at_, "byte " + hexByte(data_[at_]) + " outside a command");
+      if (data_[at_] != ESC)
+        return fail(at_, "byte " + textnum::hex(data_[at_], 2) + " outside a command");
       if (!command()) return false;
     }
     if (inJob_) return fail(size_, "the job ends without its closing printer reset");
@@ -54,13 +53,14 @@ class JobReader {
       at_ += 2;
       return reset(start);
     }
-    if (kind != '*') return fail(start, "unknown command ESC " + hexByte(kind));
+    if (kind != '*') return fail(start, "unknown command ESC " + textnum::hex(kind, 2));
     if (at_ + 2 >= size_) return fail(start, "truncated command");
     const std::uint8_t group = data_[at_ + 2];
-    if (group < 0x60 || group > 0x7E) return fail(at_ + 2, "bad command group " + hexByte(group));
+    if (group < 0x60 || group > 0x7E)
+      return fail(at_ + 2, "bad command group " + textnum::hex(group, 2));
     at_ += 3;
     for (;;) {
-      Parameter p{static_cast<char>(group), 0, false, false, false, 0};
+      Parameter p{static_cast<char>(group), 0, false, false, false, 0, {}};
       if (!readParameter(start, p)) return false;
       if (!apply(start, p)) return false;
       if (p.terminates) return true;
@@ -69,13 +69,17 @@ class JobReader {
 
   // Value (sign, digits, optional fraction) and parameter letter.
   bool readParameter(std::size_t start, Parameter& p) {
-    bool negative = false;
-    if (at_ < size_ && (data_[at_] == '+' || data_[at_] == '-')) negative = data_[at_++] == '-';
-    std::int64_t value = 0;
-    while (at_ < size_ && data_[at_] >= '0' && data_[at_] <= '9') {
-      p.hasValue = true;
-      if (value < (std::int64_t{1} << 40)) value = value * 10 + (data_[at_] - '0');
-      ++at_;
+    const std::size_t valueAt = at_;
+    if (at_ < size_ && (data_[at_] == '+' || data_[at_] == '-')) ++at_;
+    const std::size_t digitsAt = at_;
+    while (at_ < size_ && data_[at_] >= '0' && data_[at_] <= '9') ++at_;
+    p.hasValue = at_ > digitsAt;
+    if (p.hasValue) {
+      p.text = std::string_view(reinterpret_cast<const char*>(data_ + valueAt), at_ - valueAt);
+      if (textnum::parseInteger(p.text, p.value) != textnum::Fault::none) {
+        p.value = p.text[0] == '-' ? std::numeric_limits<std::int64_t>::min()
+                                   : std::numeric_limits<std::int64_t>::max();
+      }
     }
     if (at_ < size_ && data_[at_] == '.') {
       p.fractional = true;
@@ -90,16 +94,15 @@ class JobReader {
       p.letter = static_cast<char>(letter);
       p.terminates = true;
     } else {
-      return fail(at_ - 1, "bad parameter character " + hexByte(letter));
+      return fail(at_ - 1, "bad parameter character " + textnum::hex(letter, 2));
     }
-    p.value = negative ? -value : value;
     return true;
   }
 
   std::string name(const Parameter& p) const {
     std::string text = "ESC*";
     text += p.group;
-    text += p.hasValue ? std::to_string(p.value) : "";
+    text += p.text;
     text += p.letter;
     return text;
   }
@@ -268,8 +271,11 @@ class JobReader {
   bool transfer(std::size_t start, const Parameter& p) {
     if (!inRaster_) return fail(start, name(p) + " outside raster graphics");
     if (p.value < 0) return fail(start, name(p) + ": negative data length");
+    // Compared before it is narrowed, so that no length wraps to the bytes at hand.
+    if (static_cast<std::uint64_t>(p.value) > size_ - at_) {
+      return fail(start, name(p) + ": its data end early");
+    }
     const auto n = static_cast<std::size_t>(p.value);
-    if (size_ - at_ < n) return fail(start, name(p) + ": its data end early");
     const bool lastPlane = p.letter == 'W';
     if (!lastPlane && plane_ + 1 >= planes_) {
       return fail(start, name(p) + ": more planes in a row than the colour set-up has");

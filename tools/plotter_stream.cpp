@@ -1,5 +1,7 @@
 #include "plotter_stream.h"
 
+#include "number_text.h"
+
 namespace plotview {
 namespace {
 
@@ -19,11 +21,6 @@ constexpr int kLongStepLimit = 32766;
 
 std::int32_t int16At(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
-}
-
-std::string hexByte(std::uint8_t b) {
-  static const char kHex[] = "0123456789ABCDEF";
-  return std::string("0x") + kHex[b >> 4] + kHex[b & 15];
 }
 
 }  // namespace
@@ -101,7 +98,7 @@ bool simulate(const std::uint8_t* data, std::size_t size, Simulation& sim, Strea
     } else if (command == END_PLOT) {
       ++sim.plotsEnded;
     } else {
-      return failAt(at, "unknown command byte " + hexByte(command));
+      return failAt(at, "unknown command byte " + textnum::hex(command, 2));
     }
     if (!isMove) {
       pendingX = 0;

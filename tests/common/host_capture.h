@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "number_text.h"
 #include "orvanta_control.h"
 
 namespace testing_host {
@@ -13,14 +14,7 @@ namespace testing_host {
 inline std::string outputHex() {
   std::uint32_t size = 0;
   const std::uint8_t* bytes = orvHost_output(&size);
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string s;
-  for (std::uint32_t i = 0; i < size; ++i) {
-    if (i > 0) s += ' ';
-    s += kHex[bytes[i] >> 4];
-    s += kHex[bytes[i] & 15];
-  }
-  return s;
+  return textnum::hexBytes(bytes, size);
 }
 
 inline std::vector<std::uint8_t> outputBytes() {

@@ -9,18 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "number_text.h"
 
-std::string hex(const std::uint8_t* bytes, int length) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string s;
-  for (int i = 0; i < length; ++i) {
-    if (i > 0) s += ' ';
-    s += kHex[bytes[i] >> 4];
-    s += kHex[bytes[i] & 15];
-  }
-  return s;
-}
+namespace {
 
 std::string repeat(const std::string& piece, int times) {
   std::string s;
@@ -55,7 +46,8 @@ TEST(MoveEncoder, EncodesEachFormAtItsEdges) {
   };
   for (const MoveCase& c : cases) {
     const EncodedMove move = encodeRelativeMove(c.dx, c.dy);
-    EXPECT_EQ(hex(move.bytes, move.length), c.bytes) << c.name;
+    EXPECT_EQ(textnum::hexBytes(move.bytes, static_cast<std::size_t>(move.length)), c.bytes)
+        << c.name;
     EXPECT_EQ(move.movedX, c.movedX) << c.name;
     EXPECT_EQ(move.movedY, c.movedY) << c.name;
   }

@@ -173,6 +173,11 @@ TEST(PclJob, RejectsMalformedJobsAtTheirOffset) {
        "outside raster graphics"},
       {"data end early", kCmyHeader + "\x1B*b1V\x80\x1B*b5V\x00\x00"s, body + 6,
        "its data end early"},
+      // 2^32 + 1 must not be taken for the one byte that follows.
+      {"a length that wraps 32 bits", kCmyHeader + "\x1B*b4294967297V\x80"s + row + kEnd, body,
+       "ESC*b4294967297V: its data end early"},
+      {"a length beyond 64 bits", kCmyHeader + "\x1B*b99999999999999999999W\x80"s, body,
+       "ESC*b99999999999999999999W: its data end early"},
       {"plain row too short", kCmyHeader + "\x1B*b0V"s, body,
        "row data of 0 bytes where the raster width needs 1"},
       {"plain row too long", kCmyHeader + "\x1B*b2V\x01\x02"s, body, "row data of 2 bytes"},

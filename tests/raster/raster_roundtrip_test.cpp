@@ -15,6 +15,7 @@
 
 #include "host_capture.h"
 #include "journal.h"
+#include "number_text.h"
 #include "pcl_job.h"
 #include "plot_session.h"
 
@@ -97,7 +98,7 @@ class DrawingGenerator {
   // A journal of one plot in raster mode `code`, with the model drawn alongside.
   std::string next(std::int32_t code, ModelPage& model) {
     std::ostringstream j;
-    j.precision(17);
+    using textnum::shortest;  // the doubles exactly, as the player reads them back
     const double steps[] = {1.0, 0.5, 25.4 / 300, 0.25};
     const double stepX = steps[pick(0, 3)];
     const double stepY = pick(0, 1) ? stepX : steps[pick(0, 3)];
@@ -109,9 +110,9 @@ class DrawingGenerator {
     const double height = (pick(1, 50) + (pick(0, 3) == 0 ? pick(0, 99) / 100.0 : 0)) * stepY;
     const int paper = pick(0, 4);
     const int units = pick(-1, 7);
-    j << "set paperIndex " << paper << "\nset paperSizes[" << paper << "] " << width << " "
-      << height << "\nset stepSizeX " << stepX << "\nset stepSizeY " << stepY << "\nset unitsCode "
-      << units << "\nset rasterModeCode " << code << "\n";
+    j << "set paperIndex " << paper << "\nset paperSizes[" << paper << "] " << shortest(width)
+      << " " << shortest(height) << "\nset stepSizeX " << shortest(stepX) << "\nset stepSizeY "
+      << shortest(stepY) << "\nset unitsCode " << units << "\nset rasterModeCode " << code << "\n";
     if (pick(0, 3) == 0) {
       const std::int32_t pen = pick(0, 9);
       j << "selectPen " << pen << "\n";  // with the mode of the plot before
@@ -140,7 +141,7 @@ class DrawingGenerator {
           break;
         case 3: {
           dotSize = pick(0, 4) == 0 ? 0 : pick(0, 800) / 100.0 * stepX * 2.54 * 10;
-          j << "set dotSize " << dotSize << "\n";
+          j << "set dotSize " << shortest(dotSize) << "\n";
           std::vector<PlotPoint> points(static_cast<std::size_t>(pick(0, 4)));
           j << "drawPoints";
           for (PlotPoint& p : points) {

@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host_capture.h"
+#include "number_text.h"
 
 namespace {
 
@@ -369,9 +371,11 @@ std::vector<Transfer> transfers(const std::vector<std::uint8_t>& job) {
   for (std::size_t i = 0; i + 3 < job.size(); ++i) {
     if (job[i] != 0x1B || job[i + 1] != '*' || job[i + 2] != 'b') continue;
     std::size_t k = i + 3;
+    while (k < job.size() && job[k] >= '0' && job[k] <= '9') ++k;
+    const std::string_view digits(reinterpret_cast<const char*>(job.data()) + i + 3, k - i - 3);
     std::size_t n = 0;
-    while (k < job.size() && job[k] >= '0' && job[k] <= '9') n = n * 10 + (job[k++] - '0');
-    if (k >= job.size() || (job[k] != 'V' && job[k] != 'W')) continue;
+    if (textnum::parseInteger(digits, n) != textnum::Fault::none) continue;
+    if (k >= job.size() || (job[k] != 'V' && job[k] != 'W') || n > job.size() - k - 1) continue;
     found.push_back({static_cast<char>(job[k]), {job.begin() + k + 1, job.begin() + k + 1 + n}});
     i = k + n;
   }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "number_text.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -26,17 +28,6 @@ struct NamedEncoder {
 };
 const NamedEncoder kEncoders[] = {{"fast", &rasterjet::rleEncodeRow},
                                   {"plain", &rasterjet::rleEncodeRowPlain}};
-
-std::string hex(const std::uint8_t* bytes, std::size_t length) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string s;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (i > 0) s += ' ';
-    s += kHex[bytes[i] >> 4];
-    s += kHex[bytes[i] & 15];
-  }
-  return s;
-}
 
 std::vector<std::uint8_t> encode(Encoder encoder, const std::vector<std::uint8_t>& row) {
   std::vector<std::uint8_t> out(2 * row.size() + 1);
@@ -87,7 +78,7 @@ TEST(RunLength, EncodesTheEdgeCases) {
   for (const NamedEncoder& e : kEncoders) {
     for (const Case& c : cases) {
       const std::vector<std::uint8_t> out = encode(e.encode, c.row);
-      EXPECT_EQ(hex(out.data(), out.size()), c.encoded) << e.name << ": " << c.name;
+      EXPECT_EQ(textnum::hexBytes(out.data(), out.size()), c.encoded) << e.name << ": " << c.name;
     }
   }
 }
@@ -169,7 +160,8 @@ TEST(RunLength, FastEncoderMatchesThePlainOneOnRowsOfEveryShape) {
       const std::vector<std::uint8_t> row = randomRow(random, length);
       const std::vector<std::uint8_t> fast = encode(&rasterjet::rleEncodeRow, row);
       const std::vector<std::uint8_t> plain = encode(&rasterjet::rleEncodeRowPlain, row);
-      ASSERT_EQ(fast, plain) << "row of " << length << ": " << hex(row.data(), row.size());
+      ASSERT_EQ(fast, plain) << "row of " << length << ": "
+                             << textnum::hexBytes(row.data(), row.size());
       ASSERT_EQ(decode(fast), row) << "row of " << length;
       ++rows;
     }
