@@ -14,16 +14,7 @@ inline constexpr char PCL_PRINTER_RESET[] =
 inline constexpr char PCL_RESOLUTION_300_DPI[] =
     "\x1B"
     "*t300R";
-// Configure image data and its 6 data bytes: device RGB, indexed by pixel, 4 bits per index,
-// 0, 0, 0 bits of the primaries.
-inline constexpr std::uint8_t PCL_CONFIGURE_IMAGE_DATA_INDEXED_RGB[] = {
-    0x1B, '*', 'v', '6', 'W', 0x00, 0x01, 0x04, 0x00, 0x00, 0x00};
-inline constexpr char PCL_SIMPLE_COLOR_CMY[] =
-    "\x1B"
-    "*r-3U";  // 3 planes, device CMY
-inline constexpr char PCL_SIMPLE_COLOR_KCMY[] =
-    "\x1B"
-    "*r-4U";  // 4 planes, device KCMY
+// The colour set-up commands belong to their colour modes: raster_modes.h.
 inline constexpr char PCL_CURSOR_TO_ORIGIN[] =
     "\x1B"
     "*p0x0Y";  // x = 0, y = 0, combined

@@ -2,6 +2,7 @@
 
 #include "host_services.h"
 #include "pcl_commands.h"
+#include "raster_modes.h"
 #include "run_length.h"
 
 namespace rasterjet {
@@ -24,30 +25,25 @@ void writeNumberCommand(const PclNumberCommand& command, std::int32_t value) {
 // The planes of one row in the order they are sent, as byte offsets from the row of plane 0.
 struct RowPlanes {
   std::int32_t count;
-  std::int32_t offsets[4];
+  std::int32_t offsets[kMaxPlanes];
 };
 
 RowPlanes rowPlanes(const RasterPage& page) {
-  switch (page.colorMode) {
-    case COLOR_MODE_INDEXED:
-      return {1, {0, 0, 0, 0}};
-    case COLOR_MODE_KCMY:
-      return {4, {page.planeOffset3, 0, page.planeOffset1, page.planeOffset2}};
-    default:
-      return {3, {0, page.planeOffset1, page.planeOffset2, 0}};
+  const ColorModeInfo& colors = colorModeInfo(page.colorMode);
+  const std::int32_t planeOffsets[kMaxPlanes] = {0, page.planeOffset1, page.planeOffset2,
+                                                 page.planeOffset3};
+  RowPlanes planes{colors.planes, {0, 0, 0, 0}};
+  for (std::int32_t k = 0; k < colors.planes; ++k) {
+    planes.offsets[k] = planeOffsets[colors.sendOrder[k]];
   }
+  return planes;
 }
 
 void writeHeader(const RasterPage& page) {
   writeCommand(PCL_PRINTER_RESET);
   writeCommand(PCL_RESOLUTION_300_DPI);
-  if (page.colorMode == COLOR_MODE_INDEXED) {
-    writeBytes(PCL_CONFIGURE_IMAGE_DATA_INDEXED_RGB, sizeof PCL_CONFIGURE_IMAGE_DATA_INDEXED_RGB);
-  } else if (page.colorMode == COLOR_MODE_KCMY) {
-    writeCommand(PCL_SIMPLE_COLOR_KCMY);
-  } else {
-    writeCommand(PCL_SIMPLE_COLOR_CMY);
-  }
+  const ColorModeInfo& colors = colorModeInfo(page.colorMode);
+  writeBytes(colors.pclSetup, colors.pclSetupLength);
   writeCommand(PCL_CURSOR_TO_ORIGIN);
   writeNumberCommand(PCL_SOURCE_RASTER_WIDTH, page.bounds.xMax - page.bounds.xMin + 1);
   if (page.compressRows == 1) writeCommand(PCL_COMPRESSION_RUN_LENGTH);

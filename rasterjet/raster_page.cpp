@@ -6,17 +6,6 @@ namespace {
 constexpr double kUnitFactors[] = {0.0, 0.0254, 0.254, 2.54, 25.4, 1.0 / 12.0, 1.0};
 constexpr std::int32_t kUnitFactorCount = sizeof kUnitFactors / sizeof kUnitFactors[0];
 
-struct RasterMode {
-  std::int32_t code;
-  std::int32_t colorMode;
-  std::int32_t compressRows;
-};
-
-constexpr RasterMode kRasterModes[] = {
-    {80, COLOR_MODE_CMY, 1},     {81, COLOR_MODE_CMY, 0},  {82, COLOR_MODE_INDEXED, 1},
-    {83, COLOR_MODE_INDEXED, 0}, {84, COLOR_MODE_KCMY, 1}, {85, COLOR_MODE_KCMY, 0},
-};
-
 // The largest block the driver allocates: every byte offset into it fits an int32.
 constexpr std::int64_t kMaxBlock = 0x7FFFFFFF;
 
@@ -39,14 +28,10 @@ double unitFactor(std::int32_t unitsCode) {
 
 std::uint32_t sizePage(const PageSettings& settings, RasterPage& page) {
   page.dotScale = unitFactor(settings.unitsCode) / (settings.stepSizeX * 2.54);
-  page.colorMode = COLOR_MODE_CMY;  // any other code: CMY without compression
-  page.compressRows = 0;
-  for (const RasterMode& mode : kRasterModes) {
-    if (mode.code == settings.rasterModeCode) {
-      page.colorMode = mode.colorMode;
-      page.compressRows = mode.compressRows;
-    }
-  }
+  const RasterMode& mode = rasterMode(settings.rasterModeCode);
+  const ColorModeInfo& colors = *mode.colors;
+  page.colorMode = colors.mode;
+  page.compressRows = mode.compressRows ? 1 : 0;
 
   std::int32_t xMax = 0;
   std::int32_t yMax = 0;
@@ -58,12 +43,10 @@ std::uint32_t sizePage(const PageSettings& settings, RasterPage& page) {
   if (fits) {
     const std::int64_t w = std::int64_t{xMax} + 1;
     const std::int64_t h = std::int64_t{yMax} + 1;
-    const bool indexed = page.colorMode == COLOR_MODE_INDEXED;
-    bytesPerRow = indexed ? (w + 1) / 2 : (w + 7) / 8;
+    bytesPerRow = (w * colors.bitsPerDot + 7) / 8;
     planeSize = bytesPerRow * h;  // below 2^62
-    const std::int64_t planes = indexed ? 1 : page.colorMode == COLOR_MODE_KCMY ? 4 : 3;
-    fits = planeSize <= kMaxBlock && planes * planeSize <= kMaxBlock;
-    block = planes * planeSize;
+    fits = planeSize <= kMaxBlock && colors.planes * planeSize <= kMaxBlock;
+    block = colors.planes * planeSize;
   }
   if (!fits) {
     page.bounds = RasterBounds{0, 0, 0, 0};
@@ -73,42 +56,32 @@ std::uint32_t sizePage(const PageSettings& settings, RasterPage& page) {
   }
   page.bounds = RasterBounds{0, 0, xMax, yMax};
   page.bytesPerRow = static_cast<std::int32_t>(bytesPerRow);
-  if (page.colorMode != COLOR_MODE_INDEXED) {
-    page.planeOffset1 = static_cast<std::int32_t>(planeSize);
-    page.planeOffset2 = static_cast<std::int32_t>(2 * planeSize);
-    if (page.colorMode == COLOR_MODE_KCMY)
-      page.planeOffset3 = static_cast<std::int32_t>(3 * planeSize);
+  std::int32_t* const offsets[] = {&page.planeOffset1, &page.planeOffset2, &page.planeOffset3};
+  for (std::int32_t p = 1; p < colors.planes; ++p) {
+    *offsets[p - 1] = static_cast<std::int32_t>(p * planeSize);
   }
   return static_cast<std::uint32_t>(block);
 }
 
 std::uint8_t fillByte(std::int32_t colorMode) {
-  return colorMode == COLOR_MODE_INDEXED ? 0x77 : 0x00;
+  return colorModeInfo(colorMode).fillByte;
 }
 
 std::int32_t colorIndexForPen(std::int32_t colorMode, std::int32_t pen) {
-  const std::int32_t bits = pen & 7;
-  return colorMode == COLOR_MODE_INDEXED ? 7 - bits : bits;
+  return colorModeInfo(colorMode).colorIndexOfPen[pen & 7];
 }
 
 PlaneDispatch planesToDraw(const RasterPage& page) {
+  const ColorModeInfo& colors = colorModeInfo(page.colorMode);
+  const std::int32_t offsets[kMaxPlanes] = {0, page.planeOffset1, page.planeOffset2,
+                                            page.planeOffset3};
+  const unsigned planes = colors.planesOfIndex[page.colorIndex & 7];
   PlaneDispatch d;
-  if (page.colorMode == COLOR_MODE_INDEXED) {
-    d.count = 1;
-    d.planeOffsets[0] = 0;
-    d.bitsPerPixel = 4;
-    d.value = page.colorIndex;
-    return d;
+  for (std::int32_t p = 0; p < colors.planes; ++p) {
+    if ((planes & (1u << p)) != 0) d.planeOffsets[d.count++] = offsets[p];
   }
-  if (page.colorMode == COLOR_MODE_KCMY && page.colorIndex == 7) {
-    d.count = 1;
-    d.planeOffsets[0] = page.planeOffset3;
-    return d;
-  }
-  const std::int32_t offsets[3] = {0, page.planeOffset1, page.planeOffset2};
-  for (int bit = 0; bit < 3; ++bit) {
-    if ((page.colorIndex & (1 << bit)) != 0) d.planeOffsets[d.count++] = offsets[bit];
-  }
+  d.bitsPerPixel = colors.bitsPerDot;
+  d.value = colors.bitsPerDot == 1 ? 1 : page.colorIndex;
   return d;
 }
 

@@ -7,14 +7,9 @@
 #include <cstdint>
 
 #include "host_records.h"
+#include "raster_modes.h"
 
 namespace rasterjet {
-
-enum ColorMode : std::int32_t {
-  COLOR_MODE_INDEXED = 1,  // plane 0 only, 4 bits a pixel: device-RGB palette index
-  COLOR_MODE_CMY = 2,      // planes 0, 1, 2: cyan, magenta, yellow, 1 bit a pixel
-  COLOR_MODE_KCMY = 3,     // planes 0, 1, 2 as above and plane 3: black
-};
 
 // beginPlot's results.
 inline constexpr std::int32_t kPageReady = 0;
@@ -53,7 +48,8 @@ struct PageSettings {
 // 3 centimetres, 4 millimetres, 5 feet, 6 inches); 0.0 for 0 and for any code outside 0..6.
 double unitFactor(std::int32_t unitsCode);
 
-// Sizes the page that `settings` describe. Always sets dotScale, colorMode and compressRows.
+// Sizes the page that `settings` describe. Always sets dotScale, and colorMode and compressRows
+// from the raster mode code (kRasterModes).
 // When the page can be held, sets bounds, bytesPerRow and the plane offsets that the colour
 // mode uses (the others keep their values) and returns the block size in bytes, at least 1.
 // Returns 0 for a page that cannot be held: a width or height that rounds to 0 steps, a step
@@ -72,14 +68,15 @@ std::int32_t colorIndexForPen(std::int32_t colorMode, std::int32_t pen);
 // order, with the bits per pixel and pixel value that every call of them passes.
 struct PlaneDispatch {
   std::int32_t count = 0;
-  std::int32_t planeOffsets[3] = {0, 0, 0};
+  std::int32_t planeOffsets[kMaxPlanes] = {0, 0, 0, 0};
   std::int32_t bitsPerPixel = 1;
   std::int32_t value = 1;
 };
 
-// Colour mode 1: plane 0 with 4 bits and the colour index. Colour mode 3 and index 7: plane 3
-// alone. Otherwise one call for each set bit 0, 1, 2 of the index, in that order, into planes
-// 0, 1, 2 with 1 bit and value 1; none for index 0.
+// The planes of the colour index in the page's colour mode (planesOfIndex), in rising order:
+// colour mode 1, plane 0 with 4 bits and the colour index as the value; colour mode 3 and
+// index 7, plane 3 alone; otherwise one call for each set bit 0, 1, 2 of the index into planes
+// 0, 1, 2 with 1 bit and value 1, none for index 0.
 PlaneDispatch planesToDraw(const RasterPage& page);
 
 }  // namespace rasterjet

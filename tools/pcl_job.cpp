@@ -188,7 +188,7 @@ class JobReader {
     if (d[2] != 1 && d[2] != 2 && d[2] != 4 && d[2] != 8) {
       return fail(start, "configure image data: " + std::to_string(d[2]) + " bits per index");
     }
-    page_.setup = ColorSetup::INDEXED_RGB;
+    page_.setup = rasterjet::COLOR_MODE_INDEXED;
     page_.bitsPerIndex = d[2];
     haveSetup_ = true;
     return true;
@@ -196,13 +196,12 @@ class JobReader {
 
   bool simpleColor(std::size_t start, const Parameter& p) {
     if (!notInRaster(start, p)) return false;
-    if (p.value == -3) {
-      page_.setup = ColorSetup::CMY;
-    } else if (p.value == -4) {
-      page_.setup = ColorSetup::KCMY;
-    } else {
-      return fail(start, name(p) + ": only -3 (CMY) and -4 (KCMY) are read");
-    }
+    // The colour mode whose set-up command, as the driver writes it, this one is.
+    const std::string command = "\x1B*r" + std::to_string(p.value) + "U";
+    const rasterjet::ColorModeInfo* colors = rasterjet::colorModeOfSetup(
+        reinterpret_cast<const std::uint8_t*>(command.data()), command.size());
+    if (colors == nullptr) return fail(start, name(p) + ": only -3 (CMY) and -4 (KCMY) are read");
+    page_.setup = colors->mode;
     haveSetup_ = true;
     return true;
   }
@@ -228,8 +227,11 @@ class JobReader {
     if (haveRaster_) return fail(start, "a second raster graphics block in one job");
     if (!haveSetup_) return fail(start, "raster graphics without a colour set-up");
     if (page_.width == 0) return fail(start, "raster graphics without a source raster width");
-    planes_ = page_.setup == ColorSetup::INDEXED_RGB ? 1 : page_.setup == ColorSetup::KCMY ? 4 : 3;
-    const std::int64_t bits = page_.setup == ColorSetup::INDEXED_RGB ? page_.bitsPerIndex : 1;
+    const rasterjet::ColorModeInfo& colors = rasterjet::colorModeInfo(page_.setup);
+    planes_ = colors.planes;
+    // The indexed set-up says its bits per index; the planar ones have one bit a pixel.
+    const std::int64_t bits =
+        page_.setup == rasterjet::COLOR_MODE_INDEXED ? page_.bitsPerIndex : colors.bitsPerDot;
     rowBytes_ = static_cast<std::size_t>((page_.width * bits + 7) / 8);
     row_.assign(static_cast<std::size_t>(page_.width), 0);
     plane_ = 0;
@@ -304,7 +306,7 @@ class JobReader {
   // Adds the decoded plane row to the pixels of the current row.
   void mergePlane() {
     const std::int32_t w = page_.width;
-    if (page_.setup == ColorSetup::INDEXED_RGB) {
+    if (page_.setup == rasterjet::COLOR_MODE_INDEXED) {
       const int bits = page_.bitsPerIndex;
       const int perByte = 8 / bits;
       const unsigned mask = (1u << bits) - 1;
@@ -315,8 +317,8 @@ class JobReader {
       }
       return;
     }
-    // KCMY sends black first: transfer 0 is bit 3, transfers 1..3 are bits 0..2.
-    const int bit = page_.setup == ColorSetup::KCMY ? (plane_ == 0 ? 3 : plane_ - 1) : plane_;
+    // The transfers of a row come in the colour mode's send order (KCMY: black first).
+    const int bit = rasterjet::colorModeInfo(page_.setup).sendOrder[plane_];
     for (std::int32_t x = 0; x < w; ++x) {
       const std::uint8_t byte = planeRow_[static_cast<std::size_t>(x / 8)];
       if ((byte >> (7 - x % 8)) & 1) row_[static_cast<std::size_t>(x)] |= std::uint8_t(1u << bit);
@@ -349,30 +351,22 @@ bool readJobs(const std::uint8_t* data, std::size_t size, std::vector<Page>& pag
   return JobReader(data, size, pages, error).run();
 }
 
-Rgb pixelColor(ColorSetup setup, std::uint8_t pixel) {
+Rgb pixelColor(ColorMode setup, std::uint8_t pixel) {
   auto on = [](unsigned bit) { return static_cast<std::uint8_t>(bit ? 255 : 0); };
   switch (setup) {
-    case ColorSetup::INDEXED_RGB:
+    case rasterjet::COLOR_MODE_INDEXED:
       return {on(pixel & 1), on(pixel & 2), on(pixel & 4)};
-    case ColorSetup::KCMY:
+    case rasterjet::COLOR_MODE_KCMY:
       if (pixel & 8) return {0, 0, 0};
       [[fallthrough]];
-    case ColorSetup::CMY:
+    case rasterjet::COLOR_MODE_CMY:
       return {on(!(pixel & 1)), on(!(pixel & 2)), on(!(pixel & 4))};
   }
   return {0, 0, 0};
 }
 
-const char* setupName(ColorSetup setup) {
-  switch (setup) {
-    case ColorSetup::INDEXED_RGB:
-      return "indexed RGB";
-    case ColorSetup::CMY:
-      return "CMY";
-    case ColorSetup::KCMY:
-      return "KCMY";
-  }
-  return "?";
+const char* setupName(ColorMode setup) {
+  return rasterjet::colorModeInfo(setup).name;
 }
 
 }  // namespace pclview

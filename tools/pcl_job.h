@@ -20,24 +20,28 @@
 #include <string>
 #include <vector>
 
+#include "raster_modes.h"
+
 namespace pclview {
 
-enum class ColorSetup {
-  INDEXED_RGB,  // one plane, a palette index per pixel; default palette: index bit 0 red, 1
-                // green, 2 blue (0 black, 7 white)
-  CMY,          // three planes: cyan, magenta, yellow
-  KCMY,         // four planes, black first
-};
+// The colour set-up of a page is one of the raster driver's colour modes (raster_modes.h), whose
+// rows say how many planes a row has and in which order they come:
+//   COLOR_MODE_INDEXED  one plane, a palette index per pixel; default palette: index bit 0 red,
+//                       1 green, 2 blue (0 black, 7 white)
+//   COLOR_MODE_CMY      three planes: cyan, magenta, yellow
+//   COLOR_MODE_KCMY     four planes, black first
+using rasterjet::ColorMode;
 
 struct Page {
-  ColorSetup setup = ColorSetup::CMY;
-  int bitsPerIndex = 1;             // INDEXED_RGB only
+  ColorMode setup = rasterjet::COLOR_MODE_CMY;
+  int bitsPerIndex = 1;             // COLOR_MODE_INDEXED only
   int resolution = 0;               // dots per inch, 0 if the job names none
   std::int32_t width = 0;           // pixels
   std::int32_t height = 0;          // rows received
   std::int32_t compressedRows = 0;  // rows sent in compression method 1 (all of their planes)
   // Row by row as printed (the first row received first), one byte a pixel: the palette index
-  // for INDEXED_RGB; for CMY and KCMY bit 0 cyan, bit 1 magenta, bit 2 yellow, bit 3 black.
+  // in the indexed mode; in the planar modes bit p for plane p of the driver's page: bit 0 cyan,
+  // bit 1 magenta, bit 2 yellow, bit 3 black.
   std::vector<std::uint8_t> pixels;
 
   std::uint8_t pixel(std::int32_t x, std::int32_t row) const {
@@ -60,8 +64,8 @@ bool readJobs(const std::uint8_t* data, std::size_t size, std::vector<Page>& pag
 struct Rgb {
   std::uint8_t r, g, b;
 };
-Rgb pixelColor(ColorSetup setup, std::uint8_t pixel);
+Rgb pixelColor(ColorMode setup, std::uint8_t pixel);
 
-const char* setupName(ColorSetup setup);
+const char* setupName(ColorMode setup);
 
 }  // namespace pclview

@@ -55,9 +55,9 @@ bool writePng(const Page& page, const std::string& path, std::string& error) {
     return false;
   }
   // Every value a pixel of the set-up can hold gets its entry.
-  const int entries = page.setup == ColorSetup::INDEXED_RGB ? 1 << page.bitsPerIndex
-                      : page.setup == ColorSetup::KCMY      ? 16
-                                                            : 8;
+  const int entries = page.setup == rasterjet::COLOR_MODE_INDEXED
+                          ? 1 << page.bitsPerIndex
+                          : 1 << rasterjet::colorModeInfo(page.setup).planes;
   std::vector<png_color> palette(static_cast<std::size_t>(entries));
   for (int i = 0; i < entries; ++i) {
     const Rgb c = pixelColor(page.setup, static_cast<std::uint8_t>(i));

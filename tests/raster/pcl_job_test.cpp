@@ -17,8 +17,10 @@
 namespace {
 
 using namespace std::string_literals;
-using pclview::ColorSetup;
 using pclview::Page;
+using rasterjet::COLOR_MODE_CMY;
+using rasterjet::COLOR_MODE_INDEXED;
+using rasterjet::COLOR_MODE_KCMY;
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) {
   return std::vector<std::uint8_t>(text.begin(), text.end());
@@ -54,7 +56,7 @@ TEST(PclJob, ReadsTheCmyExamplePage) {
   ASSERT_TRUE(read(job, pages, error)) << error.offset << ": " << error.message;
   ASSERT_EQ(pages.size(), 1u);
   const Page& page = pages[0];
-  EXPECT_EQ(page.setup, ColorSetup::CMY);
+  EXPECT_EQ(page.setup, COLOR_MODE_CMY);
   EXPECT_EQ(page.resolution, 300);
   EXPECT_EQ(page.width, 8);
   EXPECT_EQ(page.height, 2);
@@ -67,7 +69,7 @@ TEST(PclJob, ReadsEachSetUpPlainAndRunLength) {
   struct Case {
     const char* name;
     std::string job;
-    ColorSetup setup;
+    rasterjet::ColorMode setup;
     std::vector<std::string> rows;
     std::int32_t compressedRows;
   };
@@ -77,24 +79,24 @@ TEST(PclJob, ReadsEachSetUpPlainAndRunLength) {
   const Case cases[] = {
       {"indexed, plain",
        indexed + "\x1B*r1A\x1B*b2W\x76\x50"s + kEnd,
-       ColorSetup::INDEXED_RGB,
+       COLOR_MODE_INDEXED,
        {"765"},
        0},
       {"indexed, run-length",
        indexed + "\x1B*b1M\x1B*r1A"s + "\x1B*b4W\x00\x12\x00\x30"s + "\x1B*b2W\x01\x77"s + kEnd,
-       ColorSetup::INDEXED_RGB,
+       COLOR_MODE_INDEXED,
        {"123", "777"},
        2},
       {"KCMY, black first",
        kcmy + "\x1B*b1M\x1B*r1A"s + "\x1B*b2V\x01\x80\x1B*b4V\x00\xFF\x00\x00"s +
            "\x1B*b2V\x01\x00\x1B*b4W\x00\x01\x00\x80"s + kEnd,
-       ColorSetup::KCMY,
+       COLOR_MODE_KCMY,
        {"91111115C"},
        1},
       {"compression changes between rows",
        kCmyHeader + "\x1B*b1M"s + "\x1B*b2V\x00\x80\x1B*b2V\x00\x00\x1B*b2W\x00\x00"s +
            "\x1B*b0M"s + "\x1B*b1V\x00\x1B*b1V\x01\x1B*b1W\x00"s + kEnd,
-       ColorSetup::CMY,
+       COLOR_MODE_CMY,
        {"10000000", "00000002"},
        1},
   };
@@ -125,23 +127,17 @@ TEST(PclJob, ReadsOneFileOfSeveralJobsAndJobsWithoutRows) {
 TEST(PclJob, PixelsPrintInTheirColours) {
   using pclview::pixelColor;
   struct Case {
-    ColorSetup setup;
+    rasterjet::ColorMode setup;
     std::uint8_t pixel, r, g, b;
   };
   const Case cases[] = {
-      {ColorSetup::INDEXED_RGB, 7, 255, 255, 255},
-      {ColorSetup::INDEXED_RGB, 0, 0, 0, 0},
-      {ColorSetup::INDEXED_RGB, 6, 0, 255, 255},
-      {ColorSetup::INDEXED_RGB, 1, 255, 0, 0},
-      {ColorSetup::INDEXED_RGB, 4, 0, 0, 255},
-      {ColorSetup::CMY, 0, 255, 255, 255},
-      {ColorSetup::CMY, 1, 0, 255, 255},
-      {ColorSetup::CMY, 2, 255, 0, 255},
-      {ColorSetup::CMY, 4, 255, 255, 0},
-      {ColorSetup::CMY, 7, 0, 0, 0},
-      {ColorSetup::KCMY, 8, 0, 0, 0},
-      {ColorSetup::KCMY, 9, 0, 0, 0},
-      {ColorSetup::KCMY, 3, 0, 0, 255},
+      {COLOR_MODE_INDEXED, 7, 255, 255, 255}, {COLOR_MODE_INDEXED, 0, 0, 0, 0},
+      {COLOR_MODE_INDEXED, 6, 0, 255, 255},   {COLOR_MODE_INDEXED, 1, 255, 0, 0},
+      {COLOR_MODE_INDEXED, 4, 0, 0, 255},     {COLOR_MODE_CMY, 0, 255, 255, 255},
+      {COLOR_MODE_CMY, 1, 0, 255, 255},       {COLOR_MODE_CMY, 2, 255, 0, 255},
+      {COLOR_MODE_CMY, 4, 255, 255, 0},       {COLOR_MODE_CMY, 7, 0, 0, 0},
+      {COLOR_MODE_KCMY, 8, 0, 0, 0},          {COLOR_MODE_KCMY, 9, 0, 0, 0},
+      {COLOR_MODE_KCMY, 3, 0, 0, 255},
   };
   for (const Case& c : cases) {
     const pclview::Rgb rgb = pixelColor(c.setup, c.pixel);

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -39,6 +41,11 @@ TEST(PageSize, SizesTheExamplePageInEachColourMode) {
       {80, 30753, 51, 10251, 20502, -33, 2, 1},   {81, 30753, 51, 10251, 20502, -33, 2, 0},
       {84, 41004, 51, 10251, 20502, 30753, 3, 1}, {85, 41004, 51, 10251, 20502, 30753, 3, 0},
   };
+  for (const rasterjet::RasterMode& mode : rasterjet::kRasterModes) {
+    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
+                            [&](const Case& c) { return c.code == mode.code; }))
+        << "raster mode " << mode.code << " has no case here";
+  }
   for (const Case& c : cases) {
     RasterPage page = markedPage();
     const std::uint32_t block = rasterjet::sizePage({100.0, 50.0, 0.25, 0.25, 4, c.code}, page);

@@ -18,13 +18,15 @@
 #include "number_text.h"
 #include "pcl_job.h"
 #include "plot_session.h"
+#include "raster_modes.h"
 
 namespace {
 
-// The test's own model of the driver's page.
+// The test's own model of the driver's page, drawn by the colour modes' table.
 struct ModelPage {
-  int colorMode = 2;  // as at load; carried from plot to plot like the module's
-  std::int32_t colorIndex = 0;
+  const rasterjet::ColorModeInfo* colors = &rasterjet::colorModeInfo(rasterjet::COLOR_MODE_CMY);
+  std::int32_t colorIndex =
+      0;  // the mode and index are carried from plot to plot like the module's
   std::int32_t lineWeight = 0;
   double dotScale = 0;
   RasterBounds bounds{};
@@ -33,34 +35,29 @@ struct ModelPage {
 
   void begin(std::int32_t code, double width, double height, double stepX, double stepY,
              int unitsCode) {
-    const int modes[] = {2, 2, 1, 1, 3, 3};
-    colorMode = code >= 80 && code <= 85 ? modes[code - 80] : 2;
+    colors = rasterjet::rasterMode(code).colors;
     const double factors[] = {0.0, 0.0254, 0.254, 2.54, 25.4, 1.0 / 12, 1.0};
     dotScale = (unitsCode >= 0 && unitsCode <= 6 ? factors[unitsCode] : 0.0) / (stepX * 2.54);
     bounds = {0, 0, static_cast<std::int32_t>(width / stepX + 0.5),
               static_cast<std::int32_t>(height / stepY + 0.5)};
     w = bounds.xMax + 1;
     h = bounds.yMax + 1;
-    bytesPerRow = colorMode == 1 ? (w + 1) / 2 : (w + 7) / 8;
+    bytesPerRow = (w * colors->bitsPerDot + 7) / 8;
     const std::size_t size = static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(h);
-    planes.assign(colorMode == 1   ? 1
-                  : colorMode == 3 ? 4
-                                   : 3,
-                  std::vector<std::uint8_t>(size, colorMode == 1 ? 0x77 : 0x00));
+    planes.assign(static_cast<std::size_t>(colors->planes),
+                  std::vector<std::uint8_t>(size, colors->fillByte));
   }
 
-  void selectPen(std::int32_t pen) { colorIndex = colorMode == 1 ? 7 - (pen & 7) : pen & 7; }
+  void selectPen(std::int32_t pen) { colorIndex = colors->colorIndexOfPen[pen & 7]; }
 
   void draw(const std::vector<PlotPoint>& points, std::int32_t width) {
-    auto rasterize = [&](int plane, std::int32_t bpp, std::int32_t value) {
+    const std::int32_t bpp = colors->bitsPerDot;
+    const std::int32_t value = bpp == 1 ? 1 : colorIndex;
+    for (std::size_t p = 0; p < planes.size(); ++p) {
+      if ((colors->planesOfIndex[colorIndex] & (1u << p)) == 0) continue;
       orvHost_rasterServices()->rasterizeLineString(
-          points.data(), static_cast<std::int32_t>(points.size()), &bounds,
-          planes[static_cast<std::size_t>(plane)].data(), bytesPerRow, bpp, 0, value, width);
-    };
-    if (colorMode == 1) return rasterize(0, 4, colorIndex);
-    if (colorMode == 3 && colorIndex == 7) return rasterize(3, 1, 1);
-    for (int bit = 0; bit < 3; ++bit) {
-      if (colorIndex & (1 << bit)) rasterize(bit, 1, 1);
+          points.data(), static_cast<std::int32_t>(points.size()), &bounds, planes[p].data(),
+          bytesPerRow, bpp, 0, value, width);
     }
   }
 
@@ -78,7 +75,7 @@ struct ModelPage {
   // The pixel value the viewer must read at column x of bitmap row r.
   std::uint8_t pixel(std::int32_t x, std::int32_t r) const {
     const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(bytesPerRow);
-    if (colorMode == 1) {
+    if (colors->bitsPerDot == 4) {
       const std::uint8_t byte = planes[0][row + static_cast<std::size_t>(x / 2)];
       return static_cast<std::uint8_t>(x % 2 == 0 ? byte >> 4 : byte & 15);
     }
@@ -198,7 +195,8 @@ TEST(RasterRoundTrip, TheJobPrintsThePageTheRasteriserDrew) {
   ModelPage model;
   int pixels = 0;
   for (int n = 0; n < kPlotsPerMode; ++n) {
-    for (std::int32_t code = 80; code <= 85; ++code) {
+    for (const rasterjet::RasterMode& mode : rasterjet::kRasterModes) {
+      const std::int32_t code = mode.code;
       const std::string journal = generator.next(code, model);
       orvHost_reset();
       *orvHost_plotStat() = installed;
@@ -219,10 +217,8 @@ TEST(RasterRoundTrip, TheJobPrintsThePageTheRasteriserDrew) {
       ASSERT_EQ(page.width, model.w) << journal;
       ASSERT_EQ(page.height, model.h) << journal;
       EXPECT_EQ(page.resolution, 300);
-      EXPECT_EQ(page.compressedRows, code % 2 == 0 ? model.h : 0);
-      const pclview::ColorSetup setups[] = {pclview::ColorSetup::INDEXED_RGB,
-                                            pclview::ColorSetup::CMY, pclview::ColorSetup::KCMY};
-      EXPECT_EQ(page.setup, setups[model.colorMode - 1]);
+      EXPECT_EQ(page.compressedRows, mode.compressRows ? model.h : 0);
+      EXPECT_EQ(page.setup, model.colors->mode);
       for (std::int32_t printed = 0; printed < page.height; ++printed) {
         const std::int32_t r = model.h - 1 - printed;
         for (std::int32_t x = 0; x < page.width; ++x) {

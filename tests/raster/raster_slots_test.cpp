@@ -420,9 +420,11 @@ TEST_F(RasterSlots, EmptyPagesGoOutRowByRowInEachMode) {
 // Without the scratch buffer the job has its header and its end but no rows, in every mode,
 // compressed or not, and the page goes back all the same.
 TEST_F(RasterSlots, WithoutTheScratchBufferNoRowsAreSent) {
-  for (const std::int16_t code : {80, 81, 82, 83, 84, 85}) {
-    setPage(100.0, 50.0, 0.25, 0.25, code);
+  for (const rasterjet::RasterMode& mode : rasterjet::kRasterModes) {
+    const std::int32_t code = mode.code;
+    setPage(100.0, 50.0, 0.25, 0.25, static_cast<std::int16_t>(code));
     ASSERT_EQ(begin(), 0) << code;
+    const std::int32_t scratch = 2 * pageState().bytesPerRow;
     rasterjet::selectPen(7);
     drawLine({{0, 0}, {400, 200}});
     testing_host::clearCapture();
@@ -445,10 +447,8 @@ TEST_F(RasterSlots, WithoutTheScratchBufferNoRowsAreSent) {
     const std::vector<std::string> trace = traceLines();
     ASSERT_GE(trace.size(), 2u);
     EXPECT_EQ(trace.back(), "free") << code;
-    EXPECT_NE(
-        std::find(trace.begin(), trace.end(),
-                  "malloc " + std::to_string(2 * (code == 82 || code == 83 ? 201 : 51)) + " null"),
-        trace.end())
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "malloc " + std::to_string(scratch) + " null"),
+              trace.end())
         << code;
     EXPECT_EQ(pageState().pageBits, nullptr);
   }
