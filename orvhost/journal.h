@@ -1,15 +1,11 @@
-// The journal: a plain-text script of host calls, one a line, played against the plot driver
-// installed in the stand-in host's PlotStat.
-//
-//   set FIELD VALUE | set paperSizes[I] WIDTH HEIGHT | beginPlot | endPlot | selectPen N |
-//   moveTo X,Y | drawLineString X,Y [X,Y ...] | penUp | setLineWeight N | drawPoints [X,Y ...] |
-//   failAlloc K | expect FIELD VALUE | expect status VALUE
-//
-// '#' starts a comment; numbers are decimal, 0x hex, or (for double fields) floating point.
+// The journal player: plays a journal, a plain-text script of host calls one a line, against the
+// plot driver installed in the stand-in host's PlotStat. The language (commands, fields and what
+// each does) is the table of journal_language.h; `orvhost help journal` prints it.
 #pragma once
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +15,7 @@ namespace orvhost {
 
 class JournalPlayer {
  public:
-  // `name` labels the messages ("NAME:LINE: ...").
+  // `name` labels the messages ("NAME:LINE: what was wrong: the token").
   explicit JournalPlayer(std::string name) : name_(std::move(name)) {}
 
   // Plays every line of `in`. Stops at the first line that is malformed, calls an empty slot or
@@ -30,11 +26,13 @@ class JournalPlayer {
   bool playLine(const std::string& line, int lineNumber, std::string& error);
 
  private:
-  bool fail(int lineNumber, const std::string& what, std::string& error) const;
+  struct Words;
+
+  bool playCommand(const Words& words, std::string& what);
+  bool playField(const Words& words, std::string& what);
 
   std::string name_;
-  std::int32_t lastStatus_ = 0;
-  bool haveStatus_ = false;
+  std::optional<std::int32_t> lastStatus_;  // of the last beginPlot
   std::vector<PlotPoint> points_;
 };
 

@@ -3,11 +3,13 @@
 //   orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]
 //   orvhost serve MODULE [--grant auto|never]
 //                 [--fail-script init|automation|automation-s-false|marshal]
+//   orvhost help journal
 //
 // Loads MODULE, runs the version handshake with N (default 0x550), installs the driver, plays
 // JOURNAL and writes every plot-output byte to OUT (and the trace of the module's host calls to
 // TRACE). Exits 0 when the journal ran to its end with every expectation met, 1 when the run
-// failed (the message names the journal line), 2 on a usage error.
+// failed (the message names the journal line), 2 on a usage error. `help journal` prints the
+// journal language and exits 0.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "journal.h"
+#include "journal_language.h"
 #include "orvanta_control.h"
 #include "plot_session.h"
 #include "serve_session.h"
@@ -25,7 +28,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]\n"
     "       orvhost serve MODULE [--grant auto|never] [--fail-script "
-    "init|automation|automation-s-false|marshal]\n";
+    "init|automation|automation-s-false|marshal]\n"
+    "       orvhost help journal\n";
 
 int usage(const char* problem) {
   if (problem != nullptr) std::fprintf(stderr, "orvhost: %s\n", problem);
@@ -118,5 +122,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "plot") return runPlot(args);
   if (command == "serve") return orvhost::runServe(args);
+  if (command == "help") {
+    if (args.size() != 1 || args[0] != "journal") return usage("help takes one topic: journal");
+    std::fputs(orvhost::journalLanguageHelp().c_str(), stdout);
+    return 0;
+  }
   return usage(("unknown command: " + command).c_str());
 }

@@ -84,6 +84,8 @@ const char* faultText(Fault fault) {
   switch (fault) {
     case Fault::none:
       return "";
+    case Fault::notInteger:
+      return "not an integer";
     case Fault::notNumber:
       return "not a number";
     case Fault::outOfRange:
@@ -96,12 +98,12 @@ Fault parseInteger(std::string_view text, std::int64_t low, std::int64_t high,
                    std::int64_t& value) {
   const bool negative = takeSign(text);
   const bool hex = takeHexPrefix(text);
-  if (text.empty()) return Fault::notNumber;
+  if (text.empty()) return Fault::notInteger;
   std::uint64_t magnitude = 0;
   const auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), magnitude, hex ? 16 : 10);
   if (error == std::errc::invalid_argument || end != text.data() + text.size()) {
-    return Fault::notNumber;
+    return Fault::notInteger;
   }
   if (error == std::errc::result_out_of_range) return Fault::outOfRange;
   constexpr std::uint64_t kInt64Max = std::numeric_limits<std::int64_t>::max();

@@ -14,17 +14,18 @@ namespace textnum {
 // What was wrong with the text of a number.
 enum class Fault {
   none,
-  notNumber,   // not in the form asked for
+  notInteger,  // parseInteger: not in its form
+  notNumber,   // parseDouble: not in its form
   outOfRange,  // a number, but beyond what the value may hold
 };
 
-// "not a number" or "number out of range" (empty for none): the first part of the message
-// "WHAT: TOKEN" about a bad number.
+// "not an integer", "not a number" or "number out of range" (empty for none): the first part of
+// the message "WHAT: TOKEN" about a bad number.
 const char* faultText(Fault fault);
 
 // An integer: an optional sign, then decimal digits or 0x / 0X and hex digits, and nothing else
 // (no blanks). Stores it in `value` and returns none when it lies within [low, high]; otherwise
-// returns the fault and leaves `value` as it was.
+// returns the fault (notInteger or outOfRange) and leaves `value` as it was.
 Fault parseInteger(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value);
 
 // The same within the range of T (an integer type that an int64 holds).
@@ -43,7 +44,7 @@ Fault parseInteger(std::string_view text, T& value) {
 // an optional sign: decimal with an optional exponent (1.5, .5, 2e-3), hex (0x1.8p1), "inf",
 // "infinity" or "nan" in either case. A number too large for a double is out of range (write inf
 // where it is meant); one too small becomes 0 or a subnormal, which is what it says. Leaves
-// `value` as it was on a fault.
+// `value` as it was on a fault (notNumber or outOfRange).
 Fault parseDouble(std::string_view text, double& value);
 
 // The shortest decimal text that reads back as exactly `value` ("0.1", "1e+21", "-0", "inf",

@@ -55,24 +55,24 @@ TEST(ParseInteger, SaysWhatIsWrongAndKeepsTheValue) {
     Fault fault;
   };
   const Case cases[] = {
-      {"", Fault::notNumber},
-      {"+", Fault::notNumber},
-      {"-", Fault::notNumber},
-      {"0x", Fault::notNumber},
-      {"-0x", Fault::notNumber},
-      {"1,5", Fault::notNumber},
-      {"5,", Fault::notNumber},
-      {"1.0", Fault::notNumber},
-      {"1e3", Fault::notNumber},
-      {"--1", Fault::notNumber},
-      {"+-1", Fault::notNumber},
-      {"0x-1", Fault::notNumber},
-      {"0x+1", Fault::notNumber},
-      {" 1", Fault::notNumber},
-      {"1 ", Fault::notNumber},
-      {"0x1G", Fault::notNumber},
-      {"12a", Fault::notNumber},
-      {"x", Fault::notNumber},
+      {"", Fault::notInteger},
+      {"+", Fault::notInteger},
+      {"-", Fault::notInteger},
+      {"0x", Fault::notInteger},
+      {"-0x", Fault::notInteger},
+      {"1,5", Fault::notInteger},
+      {"5,", Fault::notInteger},
+      {"1.0", Fault::notInteger},
+      {"1e3", Fault::notInteger},
+      {"--1", Fault::notInteger},
+      {"+-1", Fault::notInteger},
+      {"0x-1", Fault::notInteger},
+      {"0x+1", Fault::notInteger},
+      {" 1", Fault::notInteger},
+      {"1 ", Fault::notInteger},
+      {"0x1G", Fault::notInteger},
+      {"12a", Fault::notInteger},
+      {"x", Fault::notInteger},
       {"9223372036854775808", Fault::outOfRange},
       {"-9223372036854775809", Fault::outOfRange},
       {"0x10000000000000000", Fault::outOfRange},
@@ -292,6 +292,7 @@ TEST(Hex, SpellsValuesAndBytesInUpperCase) {
 TEST(TokenMessage, NamesThePlaceWhatWasWrongAndTheToken) {
   EXPECT_EQ(textnum::lineMessage("a.journal", 3, textnum::tokenMessage("unknown command", "pd")),
             "a.journal:3: unknown command: pd");
+  EXPECT_EQ(textnum::tokenMessage(Fault::notInteger, "1.5"), "not an integer: 1.5");
   EXPECT_EQ(textnum::tokenMessage(Fault::notNumber, "1,x"), "not a number: 1,x");
   EXPECT_EQ(textnum::tokenMessage(Fault::outOfRange, "1e999"), "number out of range: 1e999");
 }
