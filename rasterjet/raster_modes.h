@@ -44,47 +44,26 @@ struct ColorModeInfo {
   std::uint8_t planesOfIndex[8];       // by colour index: bit p set, drawn into plane p
 };
 
+// clang-format off
 inline constexpr ColorModeInfo kColorModes[] = {
-    {
-        .mode = COLOR_MODE_INDEXED,
-        .name = "indexed RGB",
-        .planes = 1,
-        .bitsPerDot = 4,
-        .fillByte = 0x77,
-        .pclSetup = PCL_CONFIGURE_IMAGE_DATA_INDEXED_RGB,
-        .pclSetupLength = sizeof PCL_CONFIGURE_IMAGE_DATA_INDEXED_RGB,
-        .sendOrder = {0},
-        // Device-RGB palette indexes: pen 0 white, 1 cyan, 2 magenta, 4 yellow, 7 black.
-        .colorIndexOfPen = {7, 6, 5, 4, 3, 2, 1, 0},
-        .planesOfIndex = {1, 1, 1, 1, 1, 1, 1, 1},
-    },
-    {
-        .mode = COLOR_MODE_CMY,
-        .name = "CMY",
-        .planes = 3,
-        .bitsPerDot = 1,
-        .fillByte = 0x00,
-        .pclSetup = PCL_SIMPLE_COLOR_CMY,
-        .pclSetupLength = sizeof PCL_SIMPLE_COLOR_CMY,
-        .sendOrder = {0, 1, 2},
-        // Bit 0 of the pen cyan, bit 1 magenta, bit 2 yellow: one plane for each.
-        .colorIndexOfPen = {0, 1, 2, 3, 4, 5, 6, 7},
-        .planesOfIndex = {0, 1, 2, 3, 4, 5, 6, 7},
-    },
-    {
-        .mode = COLOR_MODE_KCMY,
-        .name = "KCMY",
-        .planes = 4,
-        .bitsPerDot = 1,
-        .fillByte = 0x00,
-        .pclSetup = PCL_SIMPLE_COLOR_KCMY,
-        .pclSetupLength = sizeof PCL_SIMPLE_COLOR_KCMY,
-        .sendOrder = {3, 0, 1, 2},  // black first, as PCL's KCMY arrangement expects
-        .colorIndexOfPen = {0, 1, 2, 3, 4, 5, 6, 7},
-        // As CMY, but index 7 (all three inks) is the black plane alone.
-        .planesOfIndex = {0, 1, 2, 3, 4, 5, 6, 8},
-    },
+    // Device-RGB palette indexes: pen 0 white, 1 cyan, 2 magenta, 4 yellow, 7 black.
+    {.mode = COLOR_MODE_INDEXED, .name = "indexed RGB", .planes = 1, .bitsPerDot = 4,
+     .fillByte = 0x77, .pclSetup = PCL_CONFIGURE_IMAGE_DATA_INDEXED_RGB,
+     .pclSetupLength = sizeof PCL_CONFIGURE_IMAGE_DATA_INDEXED_RGB, .sendOrder = {0},
+     .colorIndexOfPen = {7, 6, 5, 4, 3, 2, 1, 0}, .planesOfIndex = {1, 1, 1, 1, 1, 1, 1, 1}},
+    // Bit 0 of the pen cyan, bit 1 magenta, bit 2 yellow: one plane for each.
+    {.mode = COLOR_MODE_CMY, .name = "CMY", .planes = 3, .bitsPerDot = 1,
+     .fillByte = 0x00, .pclSetup = PCL_SIMPLE_COLOR_CMY,
+     .pclSetupLength = sizeof PCL_SIMPLE_COLOR_CMY, .sendOrder = {0, 1, 2},
+     .colorIndexOfPen = {0, 1, 2, 3, 4, 5, 6, 7}, .planesOfIndex = {0, 1, 2, 3, 4, 5, 6, 7}},
+    // As CMY, but index 7 (all three inks) is the black plane alone, and black is sent first,
+    // as PCL's KCMY arrangement expects.
+    {.mode = COLOR_MODE_KCMY, .name = "KCMY", .planes = 4, .bitsPerDot = 1,
+     .fillByte = 0x00, .pclSetup = PCL_SIMPLE_COLOR_KCMY,
+     .pclSetupLength = sizeof PCL_SIMPLE_COLOR_KCMY, .sendOrder = {3, 0, 1, 2},
+     .colorIndexOfPen = {0, 1, 2, 3, 4, 5, 6, 7}, .planesOfIndex = {0, 1, 2, 3, 4, 5, 6, 8}},
 };
+// clang-format on
 
 // The colour mode of `colorMode`; any value other than 1 and 3 counts as 2, CMY.
 constexpr const ColorModeInfo& colorModeInfo(std::int32_t colorMode) {
