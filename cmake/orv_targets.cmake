@@ -22,6 +22,17 @@ function(orv_module_code target)
   endif()
 endfunction()
 
+# A plot driver module NAME: NAME_module.cpp (its entry block) and the core library CORE, with
+# its exports' NAME.def and its version resource NAME.rc on Windows.
+function(orv_plot_driver_module name core)
+  add_library(${name} SHARED ${name}_module.cpp)
+  target_link_libraries(${name} PRIVATE ${core} orv_plot_driver orv_host_imports)
+  if(WIN32)
+    target_sources(${name} PRIVATE ${name}.def ${name}.rc)
+  endif()
+  orv_module(${name})
+endfunction()
+
 # A plug-in module: penplot.dll on Windows, penplot.so natively.
 function(orv_module target)
   set_target_properties(${target} PROPERTIES PREFIX "")
