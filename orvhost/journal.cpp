@@ -186,14 +186,14 @@ bool JournalPlayer::playLine(const std::string& rawLine, int lineNumber, std::st
   if (command == nullptr) {
     what = tokenMessage("unknown command", words.command);
   } else {
-    ok = command->shape == S::FIELD ? playField(words, what) : playCommand(words, what);
+    ok = command->shape == S::FIELD ? playField(*command, words, what)
+                                    : playCommand(*command, words, what);
   }
   if (!ok) error = textnum::lineMessage(name_, lineNumber, what);
   return ok;
 }
 
-bool JournalPlayer::playCommand(const Words& words, std::string& what) {
-  const JournalWord& command = *findJournalCommand(words.command);
+bool JournalPlayer::playCommand(const JournalWord& command, const Words& words, std::string& what) {
   const std::vector<std::string>& args = words.args;
   std::size_t low = 0;
   std::size_t high = 0;
@@ -240,8 +240,7 @@ bool JournalPlayer::playCommand(const Words& words, std::string& what) {
   return true;
 }
 
-bool JournalPlayer::playField(const Words& words, std::string& what) {
-  const JournalWord& command = *findJournalCommand(words.command);
+bool JournalPlayer::playField(const JournalWord& command, const Words& words, std::string& what) {
   const std::vector<std::string>& args = words.args;
   const bool isSet = command.name == std::string_view("set");
   if (args.empty()) {

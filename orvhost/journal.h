@@ -13,6 +13,8 @@
 
 namespace orvhost {
 
+struct JournalWord;
+
 class JournalPlayer {
  public:
   // `name` labels the messages ("NAME:LINE: what was wrong: the token").
@@ -28,8 +30,9 @@ class JournalPlayer {
  private:
   struct Words;
 
-  bool playCommand(const Words& words, std::string& what);
-  bool playField(const Words& words, std::string& what);
+  // Play the line of `command` (a row of the language); on failure set `what` to what was wrong.
+  bool playCommand(const JournalWord& command, const Words& words, std::string& what);
+  bool playField(const JournalWord& command, const Words& words, std::string& what);
 
   std::string name_;
   std::optional<std::int32_t> lastStatus_;  // of the last beginPlot
