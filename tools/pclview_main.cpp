@@ -1,20 +1,24 @@
 // pclview: reads a PCL raster job and writes a PNG of the page as the printer prints it.
 //
 //   pclview JOB -o OUT.png
+//   pclview --help
 //
 // A file with several jobs gives OUT.png for the first page and OUT-2.png, OUT-3.png, ... for
 // the others. Exits 0 on success, 1 when the job is malformed (the message gives the byte
-// offset) or a file cannot be read or written, 2 on a usage error.
+// offset) or a file cannot be read or written, 2 on a usage error (viewer_command_line.h).
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "pcl_job.h"
 #include "pcl_png.h"
+#include "viewer_command_line.h"
 
 namespace {
+
+constexpr viewer::Usage kUsage = {
+    "pclview", "JOB -o OUT.png",
+    "Reads the PCL raster job JOB and writes a PNG of each page as the printer prints it."};
 
 std::string pagePath(const std::string& out, std::size_t index) {
   if (index == 0) return out;
@@ -28,30 +32,14 @@ std::string pagePath(const std::string& out, std::size_t index) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string in;
-  std::string out;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "-o" && i + 1 < argc) {
-      out = argv[++i];
-    } else if (in.empty() && !a.empty() && a[0] != '-') {
-      in = a;
-    } else {
-      in.clear();
-      break;
-    }
+  const viewer::Command command = viewer::parseCommand({argv + 1, argv + argc});
+  if (command.action != viewer::Command::Action::RUN) {
+    return viewer::answerWithoutRunning(command, kUsage);
   }
-  if (in.empty() || out.empty()) {
-    std::fputs("usage: pclview JOB -o OUT.png\n", stderr);
-    return 2;
-  }
-  std::ifstream file(in, std::ios::binary);
-  if (!file) {
-    std::fprintf(stderr, "pclview: cannot read %s\n", in.c_str());
-    return 1;
-  }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                        std::istreambuf_iterator<char>());
+  const std::string& in = command.input;
+  const std::string& out = command.output;
+  std::vector<std::uint8_t> bytes;
+  if (!viewer::readWholeFile(kUsage, in, bytes)) return 1;
   std::vector<pclview::Page> pages;
   pclview::JobError error;
   if (!pclview::readJobs(bytes.data(), bytes.size(), pages, error)) {
