@@ -20,54 +20,44 @@ const char* phaseName(ServerPhase phase) noexcept {
   return "?";
 }
 
-bool ServerPhases::move(ServerPhase from, ServerPhase to) noexcept {
-  ServerPhase seen = from;
-  return phase_.compare_exchange_strong(seen, to);
+namespace {
+
+bool isOneOf(ServerPhase phase, std::initializer_list<ServerPhase> phases) {
+  for (const ServerPhase p : phases) {
+    if (p == phase) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ServerPhases::step(std::initializer_list<ServerPhase> moving, ServerPhase to,
+                        std::initializer_list<ServerPhase> keeping) noexcept {
+  ServerPhase seen = phase_.load();
+  for (;;) {
+    if (isOneOf(seen, keeping)) return true;
+    if (!isOneOf(seen, moving)) return false;
+    // Fails when the other thread has moved the phase meanwhile: then look again.
+    if (phase_.compare_exchange_weak(seen, to)) return true;
+  }
 }
 
 bool ServerPhases::start() noexcept {
-  return move(ServerPhase::STOPPED, ServerPhase::STARTING);
+  return step({ServerPhase::STOPPED}, ServerPhase::STARTING);
 }
 
 bool ServerPhases::startFailed() noexcept {
-  return move(ServerPhase::STARTING, ServerPhase::STOPPED);
+  return step({ServerPhase::STARTING}, ServerPhase::STOPPED);
 }
 
 bool ServerPhases::keepServing() noexcept {
-  ServerPhase seen = phase_.load();
-  for (;;) {
-    switch (seen) {
-      case ServerPhase::QUITTING:
-        // Fails only when the thread has moved on meanwhile (to ENDING); then look again.
-        if (phase_.compare_exchange_weak(seen, ServerPhase::RESTARTING)) return true;
-        break;
-      case ServerPhase::STARTING:
-      case ServerPhase::SERVING:
-      case ServerPhase::RESTARTING:
-        return true;
-      case ServerPhase::STOPPED:
-      case ServerPhase::ENDING:
-        return false;
-    }
-  }
+  return step({ServerPhase::QUITTING}, ServerPhase::RESTARTING,
+              {ServerPhase::STARTING, ServerPhase::SERVING, ServerPhase::RESTARTING});
 }
 
 bool ServerPhases::quit() noexcept {
-  ServerPhase seen = phase_.load();
-  for (;;) {
-    switch (seen) {
-      case ServerPhase::STARTING:
-      case ServerPhase::SERVING:
-      case ServerPhase::RESTARTING:
-        if (phase_.compare_exchange_weak(seen, ServerPhase::QUITTING)) return true;
-        break;
-      case ServerPhase::QUITTING:
-        return true;
-      case ServerPhase::STOPPED:
-      case ServerPhase::ENDING:
-        return false;
-    }
-  }
+  return step({ServerPhase::STARTING, ServerPhase::SERVING, ServerPhase::RESTARTING},
+              ServerPhase::QUITTING, {ServerPhase::QUITTING});
 }
 
 void ServerPhases::threadEnded() noexcept {
@@ -75,7 +65,7 @@ void ServerPhases::threadEnded() noexcept {
 }
 
 bool ServerPhases::beginServing() noexcept {
-  return move(ServerPhase::STARTING, ServerPhase::SERVING);
+  return step({ServerPhase::STARTING}, ServerPhase::SERVING);
 }
 
 bool ServerPhases::finishWithdrawal() noexcept {
@@ -90,11 +80,9 @@ bool ServerPhases::finishWithdrawal() noexcept {
 }
 
 bool ServerPhases::abandon() noexcept {
-  ServerPhase seen = phase_.load();
-  while (seen != ServerPhase::STOPPED) {
-    if (phase_.compare_exchange_weak(seen, ServerPhase::ENDING)) return true;
-  }
-  return false;
+  return step({ServerPhase::STARTING, ServerPhase::SERVING, ServerPhase::QUITTING,
+               ServerPhase::RESTARTING, ServerPhase::ENDING},
+              ServerPhase::ENDING);
 }
 
 }  // namespace olebridge

@@ -35,6 +35,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 
 namespace olebridge {
 
@@ -71,8 +72,10 @@ class ServerPhases {
   bool abandon() noexcept;
 
  private:
-  // Moves `from` to `to`; false, unchanged, in any other phase.
-  bool move(ServerPhase from, ServerPhase to) noexcept;
+  // Moves a phase of `moving` to `to` and returns true; returns true, unchanged, in a phase of
+  // `keeping`, and false, unchanged, in any other.
+  bool step(std::initializer_list<ServerPhase> moving, ServerPhase to,
+            std::initializer_list<ServerPhase> keeping = {}) noexcept;
 
   std::atomic<ServerPhase> phase_{ServerPhase::STOPPED};
 };

@@ -32,35 +32,28 @@ std::string pagePath(const std::string& out, std::size_t index) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const viewer::Command command = viewer::parseCommand({argv + 1, argv + argc});
-  if (command.action != viewer::Command::Action::RUN) {
-    return viewer::answerWithoutRunning(command, kUsage);
-  }
-  const std::string& in = command.input;
-  const std::string& out = command.output;
-  std::vector<std::uint8_t> bytes;
-  if (!viewer::readWholeFile(kUsage, in, bytes)) return 1;
+  viewer::Invocation run;
+  if (int exitCode = 0; !viewer::begin(argc, argv, kUsage, run, exitCode)) return exitCode;
   std::vector<pclview::Page> pages;
   pclview::JobError error;
-  if (!pclview::readJobs(bytes.data(), bytes.size(), pages, error)) {
-    std::fprintf(stderr, "pclview: %s: offset %zu: %s\n", in.c_str(), error.offset,
-                 error.message.c_str());
-    return 1;
+  if (!pclview::readJobs(run.bytes.data(), run.bytes.size(), pages, error)) {
+    return viewer::malformedInput(kUsage, run.input, error.offset, error.message);
   }
   if (pages.empty()) {
-    std::fprintf(stderr, "pclview: %s: no job in the file\n", in.c_str());
+    std::fprintf(stderr, "pclview: %s: no job in the file\n", run.input.c_str());
     return 1;
   }
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const pclview::Page& page = pages[i];
-    const std::string path = pagePath(out, i);
+    const std::string path = pagePath(run.output, i);
     std::string problem;
     if (!pclview::writePng(page, path, problem)) {
-      std::fprintf(stderr, "pclview: %s: page %zu: %s\n", in.c_str(), i + 1, problem.c_str());
+      std::fprintf(stderr, "pclview: %s: page %zu: %s\n", run.input.c_str(), i + 1,
+                   problem.c_str());
       return 1;
     }
     std::printf("%s: page %zu: %d x %d pixels at %d dpi, %s, %d of %d rows run-length -> %s\n",
-                in.c_str(), i + 1, page.width, page.height, page.resolution,
+                run.input.c_str(), i + 1, page.width, page.height, page.resolution,
                 pclview::setupName(page.setup), page.compressedRows, page.height, path.c_str());
   }
   return 0;

@@ -23,30 +23,22 @@ constexpr viewer::Usage kUsage = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const viewer::Command command = viewer::parseCommand({argv + 1, argv + argc});
-  if (command.action != viewer::Command::Action::RUN) {
-    return viewer::answerWithoutRunning(command, kUsage);
-  }
-  const std::string& in = command.input;
-  const std::string& out = command.output;
-  std::vector<std::uint8_t> bytes;
-  if (!viewer::readWholeFile(kUsage, in, bytes)) return 1;
+  viewer::Invocation run;
+  if (int exitCode = 0; !viewer::begin(argc, argv, kUsage, run, exitCode)) return exitCode;
   plotview::Simulation sim;
   plotview::StreamError error;
-  if (!plotview::simulate(bytes.data(), bytes.size(), sim, error)) {
-    std::fprintf(stderr, "plotview: %s: offset %zu: %s\n", in.c_str(), error.offset,
-                 error.message.c_str());
-    return 1;
+  if (!plotview::simulate(run.bytes.data(), run.bytes.size(), sim, error)) {
+    return viewer::malformedInput(kUsage, run.input, error.offset, error.message);
   }
   const std::string svg = plotview::renderSvg(sim);
-  std::ofstream svgFile(out, std::ios::binary);
+  std::ofstream svgFile(run.output, std::ios::binary);
   svgFile << svg;
   if (!svgFile.flush()) {
-    std::fprintf(stderr, "plotview: cannot write %s\n", out.c_str());
+    std::fprintf(stderr, "plotview: cannot write %s\n", run.output.c_str());
     return 1;
   }
-  std::printf("%s: %zu commands, %zu segments, %d plot(s), ends at (%lld, %lld)\n", in.c_str(),
-              sim.commands, sim.segments.size(), sim.plotsBegun, static_cast<long long>(sim.x),
-              static_cast<long long>(sim.y));
+  std::printf("%s: %zu commands, %zu segments, %d plot(s), ends at (%lld, %lld)\n",
+              run.input.c_str(), sim.commands, sim.segments.size(), sim.plotsBegun,
+              static_cast<long long>(sim.x), static_cast<long long>(sim.y));
   return 0;
 }

@@ -49,4 +49,26 @@ bool readWholeFile(const Usage& usage, const std::string& path, std::vector<std:
   return true;
 }
 
+bool begin(int argc, char** argv, const Usage& usage, Invocation& invocation, int& exitCode) {
+  const Command command = parseCommand({argv + 1, argv + argc});
+  if (command.action != Command::Action::RUN) {
+    exitCode = answerWithoutRunning(command, usage);
+    return false;
+  }
+  invocation.input = command.input;
+  invocation.output = command.output;
+  if (!readWholeFile(usage, invocation.input, invocation.bytes)) {
+    exitCode = 1;
+    return false;
+  }
+  return true;
+}
+
+int malformedInput(const Usage& usage, const std::string& input, std::size_t offset,
+                   const std::string& what) {
+  std::fprintf(stderr, "%s: %s: offset %zu: %s\n", usage.program, input.c_str(), offset,
+               what.c_str());
+  return 1;
+}
+
 }  // namespace viewer

@@ -1,4 +1,5 @@
-// The command line and the input file of the two viewers, plotview and pclview:
+// The command line, the input file and the message for malformed input of the two viewers,
+// plotview and pclview:
 //
 //   VIEWER INPUT -o OUTPUT      view INPUT, write OUTPUT
 //   VIEWER --help               the usage on standard output, exit 0
@@ -38,5 +39,22 @@ int answerWithoutRunning(const Command& command, const Usage& usage);
 // Reads the whole of `path` into `bytes`. False, after "PROGRAM: cannot read PATH" on standard
 // error, when the file cannot be opened.
 bool readWholeFile(const Usage& usage, const std::string& path, std::vector<std::uint8_t>& bytes);
+
+// What a viewer that is to run has to go on with.
+struct Invocation {
+  std::string input;
+  std::string output;
+  std::vector<std::uint8_t> bytes;  // the whole input file
+};
+
+// The start of every viewer: parses the command line and reads the input. True with
+// `invocation` filled when the viewer is to run; false with `exitCode` set when it ends here
+// (0 after --help, 2 after a usage error, 1 when the input cannot be read), its message printed.
+bool begin(int argc, char** argv, const Usage& usage, Invocation& invocation, int& exitCode);
+
+// Reports input that the viewer cannot read as "PROGRAM: INPUT: offset N: WHAT" on standard error
+// and returns the exit code for it, 1.
+int malformedInput(const Usage& usage, const std::string& input, std::size_t offset,
+                   const std::string& what);
 
 }  // namespace viewer

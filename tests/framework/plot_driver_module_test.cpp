@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ struct SlotCall {
 // A whole plot: the PlotStat settings it runs with, then its calls.
 struct Plot {
   const char* name;
-  void (*setUp)(PlotStat& stat);
+  std::function<void(PlotStat&)> setUp;
   std::vector<SlotCall> calls;
   const char* expectedOutput = nullptr;  // the bytes in hex; null: only the same from every stack
   std::size_t outputLongerThan = 0;      // bytes
@@ -85,6 +86,22 @@ std::vector<SlotCall> rasterCalls() {
   }
   calls.push_back({.slot = END_PLOT});
   return calls;
+}
+
+// A raster plot of those calls on a page of 300 x 40 dots, in raster mode `mode`; each makes a
+// whole job of rows.
+Plot rasterPlot(const char* name, std::int16_t mode) {
+  return {.name = name,
+          .setUp =
+              [mode](PlotStat& stat) {
+                stat.paperSizes[0] = {300, 40, {}};
+                stat.stepSizeX = stat.stepSizeY = 1;
+                stat.unitsCode = 6;
+                stat.dotSize = 2.54 * 4;
+                stat.rasterModeCode = mode;
+              },
+          .calls = rasterCalls(),
+          .outputLongerThan = 41 * 4};
 }
 
 void PrintTo(const DriverModule& module, std::ostream* out) {
@@ -120,28 +137,8 @@ const DriverModule kDriverModules[] = {
      .slots = {BEGIN_PLOT, END_PLOT, SELECT_PEN, DRAW_LINE_STRING, SET_LINE_WEIGHT, DRAW_POINTS},
      .plots =
          {
-             {.name = "KCMY planes, compressed rows",
-              .setUp =
-                  [](PlotStat& stat) {
-                    stat.paperSizes[0] = {300, 40, {}};
-                    stat.stepSizeX = stat.stepSizeY = 1;
-                    stat.unitsCode = 6;
-                    stat.dotSize = 2.54 * 4;
-                    stat.rasterModeCode = 84;
-                  },
-              .calls = rasterCalls(),
-              .outputLongerThan = 41 * 4},
-             {.name = "indexed plane, plain rows",
-              .setUp =
-                  [](PlotStat& stat) {
-                    stat.paperSizes[0] = {300, 40, {}};
-                    stat.stepSizeX = stat.stepSizeY = 1;
-                    stat.unitsCode = 6;
-                    stat.dotSize = 2.54 * 4;
-                    stat.rasterModeCode = 83;
-                  },
-              .calls = rasterCalls(),
-              .outputLongerThan = 41 * 4},
+             rasterPlot("KCMY planes, compressed rows", 84),
+             rasterPlot("indexed plane, plain rows", 83),
          },
      .hostImports = {"dlmSystem_displayError", "dlmSystem_orvFree", "dlmSystem_orvMalloc",
                      "orvPlot_writeCommand", "plotStatP", "strchr"}},
