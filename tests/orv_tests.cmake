@@ -11,6 +11,8 @@ function(orv_test name)
   gtest_discover_tests(${name}
     TEST_PREFIX ${name}.
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    # Parameterised tests are named by their row (INSTANCE/SUITE.TEST/ROW), with nothing appended.
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     # Listing starts a Wine process in the win32 preset, which is slow on a loaded machine.
     DISCOVERY_TIMEOUT 120
