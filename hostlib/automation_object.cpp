@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "com_objects.h"
 #include "host_automation.h"
 
 namespace orvhost {
@@ -81,20 +82,12 @@ class AutomationObject final : public IDispatch {
   IUnknown* inner() { return &inner_; }
   IUnknown* controlling() { return controlling_; }
 
+  // IMarshal only for an object that refuses to be marshalled; without it COM uses its own.
   HRESULT innerQueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown)) {
-      *object = &inner_;
-    } else if (IsEqualIID(iid, IID_IDispatch)) {
-      *object = static_cast<IDispatch*>(this);
-    } else if (refuseMarshal_ && IsEqualIID(iid, IID_IMarshal)) {
-      *object = &marshal_;
-    } else {
-      return E_NOINTERFACE;
-    }
-    static_cast<IUnknown*>(*object)->AddRef();
-    return S_OK;
+    return orv::queryInterface({{&IID_IUnknown, &inner_},
+                                {&IID_IDispatch, this},
+                                {&IID_IMarshal, refuseMarshal_ ? &marshal_ : nullptr}},
+                               iid, object);
   }
   ULONG innerAddRef() { return static_cast<ULONG>(InterlockedIncrement(&refCount_)); }
   ULONG innerRelease() {
@@ -241,11 +234,9 @@ HRESULT createAutomationObject(IUnknown* outer, REFIID iid, void** object, std::
   if (outer != nullptr && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
   auto* created = new (std::nothrow) AutomationObject(outer, id, refuseMarshal);
   if (created == nullptr) return E_OUTOFMEMORY;
-  IUnknown* inner = created->inner();
-  inner->AddRef();
-  const HRESULT found = inner->QueryInterface(iid, object);
-  inner->Release();  // frees the object when the interface is not there
-  return found;
+  // Held across the QueryInterface; the object goes with it when the interface is not there.
+  const orv::ComPtr<IUnknown> inner = created->inner();
+  return inner->QueryInterface(iid, object);
 }
 
 }  // namespace orvhost

@@ -11,6 +11,7 @@
 #include "automation_control.h"
 #include "host_automation.h"
 #include "host_services.h"
+#include "unique_handle.h"
 
 namespace orvhost {
 namespace {
@@ -18,25 +19,6 @@ namespace {
 constexpr DWORD kReleaseWaitMilliseconds = 10000;
 constexpr DWORD kStopWaitMilliseconds = 5000;
 constexpr auto kSettleWait = std::chrono::seconds(5);
-
-// Closes a kernel handle when it goes out of scope.
-class OwnedHandle {
- public:
-  OwnedHandle() = default;
-  ~OwnedHandle() { reset(nullptr); }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  HANDLE get() const { return handle_; }
-  void reset(HANDLE handle) {
-    if (handle_ != nullptr) CloseHandle(handle_);
-    handle_ = handle;
-  }
-  // Gives the handle up without closing it, for a thread that may still use it.
-  void abandon() { handle_ = nullptr; }
-
- private:
-  HANDLE handle_ = nullptr;
-};
 
 struct AutomationHost {
   std::mutex mutex;  // guards log and requestOpen
@@ -50,8 +32,8 @@ struct AutomationHost {
   HANDLE releaseEvent = nullptr;
   HANDLE grantEvent = nullptr;
   HANDLE grantNowEvent = nullptr;  // orvHost_grantPending
-  OwnedHandle stopEvent;
-  OwnedHandle thread;
+  orv::UniqueHandle stopEvent;
+  orv::UniqueHandle thread;
   std::atomic<bool> grantAutomatically{true};
   std::atomic<bool> withholding{false};
 };
@@ -192,26 +174,26 @@ std::int32_t ORV_CDECL orvHost_startAutomation(std::int32_t grantAutomatically) 
   host.stopEvent.reset(
       CreateEventA(nullptr, /*bManualReset=*/TRUE, /*bInitialState=*/FALSE, nullptr));
   if (host.requestEvent == nullptr || host.releaseEvent == nullptr || host.grantEvent == nullptr ||
-      host.grantNowEvent == nullptr || host.stopEvent.get() == nullptr) {
+      host.grantNowEvent == nullptr || !host.stopEvent) {
     return -1;
   }
   host.grantAutomatically = grantAutomatically != 0;
   host.thread.reset(CreateThread(nullptr, 0, orvhost::handshakeThread, nullptr, 0, nullptr));
-  return host.thread.get() != nullptr ? 0 : -1;
+  return host.thread ? 0 : -1;
 }
 
 void ORV_CDECL orvHost_stopAutomation() {
   auto& host = automationHost();
-  if (host.thread.get() != nullptr) {
+  if (host.thread) {
     SetEvent(host.stopEvent.get());
     if (WaitForSingleObject(host.thread.get(), orvhost::kStopWaitMilliseconds) == WAIT_OBJECT_0) {
-      host.thread.reset(nullptr);
-      host.stopEvent.reset(nullptr);
+      host.thread.reset();
+      host.stopEvent.reset();
     } else {
       // Still running: it may be about to wait on its stop event, which stays set and open, so
       // that it ends there. Closing the handles now could hand their values to new objects.
-      host.thread.abandon();
-      host.stopEvent.abandon();
+      host.thread.release();
+      host.stopEvent.release();
       // Nobody answers its request any more.
       orvhost::settleRequest("stopped");
     }

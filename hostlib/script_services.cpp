@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation_control.h"
+#include "com_objects.h"
 #include "host_automation.h"
 #include "host_services.h"
 
@@ -30,7 +32,7 @@ ScriptHook& scriptHook() {
 // stay the host's, and the host frees them when it stops its automation side.
 struct KeptObjects {
   std::mutex mutex;
-  std::vector<IUnknown*> objects;
+  std::vector<orv::ComPtr<IUnknown>> objects;
 };
 
 KeptObjects& keptObjects() {
@@ -63,13 +65,13 @@ std::string interfaceName(REFIID iid) {
 }
 
 void releaseKeptObjects() {
-  std::vector<IUnknown*> objects;
+  std::vector<orv::ComPtr<IUnknown>> objects;
   {
     KeptObjects& kept = keptObjects();
     std::lock_guard<std::mutex> lock(kept.mutex);
     objects.swap(kept.objects);
   }
-  for (IUnknown* object : objects) object->Release();
+  // Released here, outside the lock.
 }
 
 }  // namespace orvhost
@@ -114,22 +116,27 @@ std::int32_t ORV_CDECL orvScript_initOleAutomation(void* outer, const void* iid,
     return E_FAIL;
   }
   const std::int32_t id = counts.objectsCreated + 1;
-  const HRESULT created = orvhost::createAutomationObject(
-      static_cast<IUnknown*>(outer), wanted, object, id, failure == ORV_SCRIPT_REFUSE_MARSHAL);
-  if (FAILED(created)) {
+  // The interface asked for, held as its IUnknown until it is handed over.
+  orv::ComPtr<IUnknown> created;
+  const HRESULT result = orvhost::createAutomationObject(
+      static_cast<IUnknown*>(outer), wanted, reinterpret_cast<void**>(created.GetAddressOf()), id,
+      failure == ORV_SCRIPT_REFUSE_MARSHAL);
+  if (FAILED(result)) {
     automationLog(line + " -> failed");
-    return created;
+    return result;
   }
+  *object = created.Get();
   if (failure == ORV_SCRIPT_AUTOMATION_S_FALSE) {
     // The object stays in the output, but 1 is not success: the host keeps its reference.
     {
       orvhost::KeptObjects& kept = orvhost::keptObjects();
       std::lock_guard<std::mutex> lock(kept.mutex);
-      kept.objects.push_back(static_cast<IUnknown*>(*object));
+      kept.objects.push_back(std::move(created));
     }
     automationLog(line + " -> returned 1");
     return S_FALSE;
   }
+  created.Detach();  // the caller's now, through `object`
   counts.objectsCreated = id;
   automationLog(line + " -> object " + std::to_string(id));
   return 0;

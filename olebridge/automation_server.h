@@ -12,10 +12,11 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 
 #include "orv_abi.h"
+#include "server_phases.h"
+#include "unique_handle.h"
 
 namespace olebridge {
 
@@ -31,41 +32,31 @@ inline constexpr SIZE_T kServerThreadStackSize = 2048;
 // the thread ends by itself once the request is granted.
 inline constexpr DWORD kQuitWaitMilliseconds = 5000;
 
-// Where the server thread is in its life. Only SERVING lets a creation go on: from the moment a
-// quit is asked, CreateInstance refuses with CO_E_SERVER_STOPPING and calls no host service.
-//   SERVING            the thread serves (or is starting to)
-//   QUIT_REQUESTED     quit was asked; the thread withdraws its registrations and ends
-//   RESTART_REQUESTED  quit was asked, then init: the thread withdraws and then serves afresh
-//   ENDING             the thread has withdrawn everything and is about to end
-enum ServerPhase : std::int32_t {
-  SERVING = 0,
-  QUIT_REQUESTED = 1,
-  RESTART_REQUESTED = 2,
-  ENDING = 3,
-};
-
 class ServerClassFactory;
 
 // The module-wide state. The cookies, the factory pointer and the running object are written and
 // read on the server thread only; the thread's handle, id and module reference belong to the
-// host's thread, which calls the exports. `phase` is the one item both threads change; it moves
-// only by atomic exchanges.
+// host's thread, which calls the exports. `phases` is the one item both threads change
+// (server_phases.h).
 struct ModuleState {
-  ServerClassFactory* classFactoryP = nullptr;  // the live factory, null once it freed itself
-  DWORD classObjectCookie = 0;                  // class-object registration, 0 when none
-  DWORD activeObjectCookie = 0;                 // running-object registration, 0 when none
+  // The live factory, null once it freed itself. Not a reference: the factory's first reference
+  // is its class-object registration's.
+  ServerClassFactory* classFactoryP = nullptr;
+  DWORD classObjectCookie = 0;   // class-object registration, 0 when none
+  DWORD activeObjectCookie = 0;  // running-object registration, 0 when none
   // The object registered as running, while activeObjectCookie is nonzero. The module holds no
   // reference of its own: the registration keeps it alive.
   IUnknown* runningObjectP = nullptr;
-  HANDLE serverThreadHandle = nullptr;  // null when no server thread was started
-  DWORD serverThreadId = 0;             // where quit posts WM_QUIT
-  HMODULE moduleReference = nullptr;    // keeps the module loaded while the server thread runs
-  std::atomic<std::int32_t> phase{SERVING};
+  orv::UniqueHandle serverThread;     // empty when no server thread was started
+  DWORD serverThreadId = 0;           // where quit posts WM_QUIT
+  HMODULE moduleReference = nullptr;  // keeps the module loaded while the server thread runs
+  ServerPhases phases;
 };
 
 ModuleState& moduleState();
 
-// True from the moment a quit was asked of the running server (server thread).
+// True from the moment a quit was asked of the running server (server thread): no creation may go
+// on then.
 bool serverIsStopping();
 
 }  // namespace olebridge

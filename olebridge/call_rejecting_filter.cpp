@@ -4,19 +4,13 @@
 
 namespace olebridge {
 
-CallRejectingFilter* CallRejectingFilter::create() noexcept {
-  return new (std::nothrow) CallRejectingFilter();
+orv::ComPtr<IMessageFilter> CallRejectingFilter::create() noexcept {
+  // Made with no reference; the owner takes the first.
+  return orv::ComPtr<IMessageFilter>(new (std::nothrow) CallRejectingFilter());
 }
 
 HRESULT STDMETHODCALLTYPE CallRejectingFilter::QueryInterface(REFIID iid, void** object) noexcept {
-  if (object == nullptr) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMessageFilter)) {
-    *object = static_cast<IMessageFilter*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return orv::queryInterface({{&IID_IUnknown, this}, {&IID_IMessageFilter, this}}, iid, object);
 }
 
 ULONG STDMETHODCALLTYPE CallRejectingFilter::AddRef() noexcept {

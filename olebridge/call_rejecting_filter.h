@@ -11,12 +11,14 @@
 
 #include <windows.h>
 
+#include "com_objects.h"
+
 namespace olebridge {
 
 class CallRejectingFilter final : public IMessageFilter {
  public:
-  // A new filter with one reference, the caller's; null when memory is short.
-  static CallRejectingFilter* create() noexcept;
+  // A new filter, held by the caller alone; empty when memory is short.
+  static orv::ComPtr<IMessageFilter> create() noexcept;
   CallRejectingFilter(const CallRejectingFilter&) = delete;
   CallRejectingFilter& operator=(const CallRejectingFilter&) = delete;
 
@@ -39,7 +41,7 @@ class CallRejectingFilter final : public IMessageFilter {
   CallRejectingFilter() = default;
   ~CallRejectingFilter() = default;
 
-  ULONG refCount_ = 1;
+  ULONG refCount_ = 0;
 };
 
 }  // namespace olebridge

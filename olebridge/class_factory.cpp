@@ -3,8 +3,10 @@
 #include "class_factory.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "automation_server.h"
+#include "com_objects.h"
 #include "host_services.h"
 
 namespace olebridge {
@@ -49,14 +51,7 @@ ServerClassFactory::ServerClassFactory() noexcept : refCount_(0) {
 }
 
 HRESULT STDMETHODCALLTYPE ServerClassFactory::QueryInterface(REFIID iid, void** object) noexcept {
-  if (object == nullptr) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-    *object = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return orv::queryInterface({{&IID_IUnknown, this}, {&IID_IClassFactory, this}}, iid, object);
 }
 
 ULONG STDMETHODCALLTYPE ServerClassFactory::AddRef() noexcept {
@@ -96,12 +91,11 @@ HRESULT STDMETHODCALLTYPE ServerClassFactory::CreateInstance(IUnknown* outer, RE
     *object = nullptr;
     return E_OUTOFMEMORY;
   }
-  auto* created = static_cast<IUnknown*>(*object);
-  if (serverIsStopping()) {
-    *object = nullptr;
-    created->Release();
-    return CO_E_SERVER_STOPPING;
-  }
+  // The host's reference to the new object is the module's until the client receives it: a
+  // creation that does not reach the client gives it back.
+  orv::ComPtr<IUnknown> created =
+      orv::adoptReference(static_cast<IUnknown*>(std::exchange(*object, nullptr)));
+  if (serverIsStopping()) return CO_E_SERVER_STOPPING;
 
   ModuleState& state = moduleState();
   if (state.activeObjectCookie != 0) {
@@ -109,16 +103,14 @@ HRESULT STDMETHODCALLTYPE ServerClassFactory::CreateInstance(IUnknown* outer, RE
   }
   state.activeObjectCookie = 0;
   state.runningObjectP = nullptr;
-  const HRESULT registered = RegisterActiveObject(created, kClsidAutomationServer,
+  const HRESULT registered = RegisterActiveObject(created.Get(), kClsidAutomationServer,
                                                   ACTIVEOBJECT_STRONG, &state.activeObjectCookie);
   if (FAILED(registered)) {
-    // The client never receives the object, so the module gives back the host's reference.
-    *object = nullptr;
     state.activeObjectCookie = 0;
-    created->Release();
     return registered;
   }
-  state.runningObjectP = created;
+  state.runningObjectP = created.Get();
+  *object = created.Detach();  // the client's now
   return registered;
 }
 

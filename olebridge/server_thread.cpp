@@ -6,6 +6,7 @@
 #include "automation_server.h"
 #include "call_rejecting_filter.h"
 #include "class_factory.h"
+#include "com_objects.h"
 
 namespace olebridge {
 
@@ -15,7 +16,7 @@ ModuleState& moduleState() {
 }
 
 bool serverIsStopping() {
-  return moduleState().phase.load() != SERVING;
+  return !moduleState().phases.servesCreations();
 }
 
 namespace {
@@ -25,44 +26,18 @@ namespace {
 constexpr DWORD kDrainQuietMilliseconds = 200;
 constexpr DWORD kDrainMostMilliseconds = 2000;
 
-// Moves SERVING or RESTART_REQUESTED to QUIT_REQUESTED. False when the thread is already ENDING.
-bool requestQuit() {
-  std::int32_t phase = moduleState().phase.load();
-  while (phase != ENDING && !moduleState().phase.compare_exchange_weak(phase, QUIT_REQUESTED)) {
-  }
-  return phase != ENDING;
-}
-
-// After the withdrawal: true (and SERVING again) when an init came after the quit, else ENDING.
-// A quit that comes meanwhile wins over the restart.
-bool restartRequested() {
-  std::atomic<std::int32_t>& phase = moduleState().phase;
-  for (;;) {
-    std::int32_t seen = QUIT_REQUESTED;
-    if (phase.compare_exchange_strong(seen, ENDING)) return false;
-    if (seen != RESTART_REQUESTED) {
-      phase.store(ENDING);
-      return false;
-    }
-    if (phase.compare_exchange_strong(seen, SERVING)) return true;
-  }
-}
-
 // Withdraws the running-object registration and cuts the object off from its remote clients, so
 // that their further calls fail at once instead of being queued for an apartment that is going
 // away. The object itself lives on as long as someone in this process holds it.
 void withdrawRunningObject() {
   ModuleState& state = moduleState();
   if (state.activeObjectCookie == 0) return;
-  IUnknown* running = state.runningObjectP;
-  if (running != nullptr) running->AddRef();  // the registration's reference goes with it
+  // Held across the revocation, which gives back the registration's reference.
+  const orv::ComPtr<IUnknown> running = state.runningObjectP;
   RevokeActiveObject(state.activeObjectCookie, /*pvReserved=*/nullptr);
   state.activeObjectCookie = 0;
   state.runningObjectP = nullptr;
-  if (running != nullptr) {
-    CoDisconnectObject(running, /*dwReserved=*/0);
-    running->Release();
-  }
+  if (running) CoDisconnectObject(running.Get(), /*dwReserved=*/0);
 }
 
 // Withdraws the class-object registration, then cuts off the clients that still hold the factory
@@ -74,11 +49,10 @@ void withdrawClassObject() {
     CoRevokeClassObject(state.classObjectCookie);
     state.classObjectCookie = 0;
   }
-  ServerClassFactory* factory = state.classFactoryP;
-  if (factory == nullptr) return;
-  factory->AddRef();  // keeps it alive across the disconnection, which drops the clients' ones
-  CoDisconnectObject(static_cast<IClassFactory*>(factory), /*dwReserved=*/0);
-  factory->Release();
+  if (state.classFactoryP == nullptr) return;
+  // Held across the disconnection, which drops the clients' references.
+  const orv::ComPtr<IClassFactory> factory = state.classFactoryP;
+  CoDisconnectObject(factory.Get(), /*dwReserved=*/0);
 }
 
 // Answers what is still queued for the apartment: calls sent before the disconnections, and calls
@@ -112,21 +86,20 @@ void drainIncomingCalls() {
 // server thread, in the apartment that made the registrations, when its message loop has ended;
 // the phase is no longer SERVING, so no creation can register anything meanwhile.
 void withdrawRegistrations() {
-  CallRejectingFilter* filter = CallRejectingFilter::create();
-  IMessageFilter* previous = nullptr;
-  const bool filtering = filter != nullptr && SUCCEEDED(CoRegisterMessageFilter(filter, &previous));
-  if (filter != nullptr) filter->Release();  // the apartment holds it while it is installed
+  {
+    const orv::ComPtr<IMessageFilter> filter = CallRejectingFilter::create();
+    orv::ComPtr<IMessageFilter> previous;
+    const bool filtering =
+        filter && SUCCEEDED(CoRegisterMessageFilter(filter.Get(), previous.GetAddressOf()));
 
-  withdrawClassObject();
-  withdrawRunningObject();
-  drainIncomingCalls();
-  // Nothing can have registered meanwhile; checked all the same, since an entry left in the
-  // running-object table would outlive this apartment for as long as the process keeps COM.
-  withdrawRunningObject();
+    withdrawClassObject();
+    withdrawRunningObject();
+    drainIncomingCalls();
+    // Nothing can have registered meanwhile; checked all the same, since an entry left in the
+    // running-object table would outlive this apartment for as long as the process keeps COM.
+    withdrawRunningObject();
 
-  if (filtering) {
-    CoRegisterMessageFilter(previous, /*lplpMessageFilter=*/nullptr);
-    if (previous != nullptr) previous->Release();
+    if (filtering) CoRegisterMessageFilter(previous.Get(), /*lplpMessageFilter=*/nullptr);
   }
   // A factory or object that a client in this process still holds is cut off when the apartment
   // goes away: COM drops the references that it held for those clients. The module holds none.
@@ -151,7 +124,7 @@ void runMessageLoop() {
     const BOOL got = GetMessageA(&message, /*hWnd=*/nullptr, /*wMsgFilterMin=*/0,
                                  /*wMsgFilterMax=*/0);
     if (got == -1) {
-      requestQuit();
+      moduleState().phases.quit();
       return;
     }
     if (got == 0) {
@@ -172,7 +145,7 @@ DWORD WINAPI serverThreadMain(void* /*parameter*/) {
   do {
     const HRESULT initialized = OleInitialize(/*pvReserved=*/nullptr);
     if (initialized != S_OK && initialized != S_FALSE) {
-      state.phase.store(ENDING);
+      state.phases.abandon();
       endServerThread(initialized);
     }
     auto* factory = new (std::nothrow) ServerClassFactory();
@@ -183,30 +156,23 @@ DWORD WINAPI serverThreadMain(void* /*parameter*/) {
       CoRegisterClassObject(kClsidAutomationServer, factory, CLSCTX_LOCAL_SERVER,
                             REGCLS_MULTIPLEUSE, &state.classObjectCookie);
     }
+    // Refused when a quit came during the start-up: the loop then ends at that quit's WM_QUIT.
+    state.phases.beginServing();
     runMessageLoop();
     withdrawRegistrations();
-  } while (restartRequested());
+  } while (state.phases.finishWithdrawal());
   endServerThread(0);
 }
 
-bool threadHasEnded(HANDLE thread) {
-  return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+bool threadHasEnded(const orv::UniqueHandle& thread) {
+  return WaitForSingleObject(thread.get(), 0) == WAIT_OBJECT_0;
 }
 
 void forgetEndedThread() {
   ModuleState& state = moduleState();
-  CloseHandle(state.serverThreadHandle);
-  state.serverThreadHandle = nullptr;
+  state.serverThread.reset();
   state.serverThreadId = 0;
-}
-
-// With a server thread that has not ended: true when that thread serves now or will serve again
-// after its withdrawal; false when it is ending and nothing will serve unless a new thread starts.
-bool keepRunningThread() {
-  std::atomic<std::int32_t>& phase = moduleState().phase;
-  std::int32_t seen = QUIT_REQUESTED;
-  if (phase.compare_exchange_strong(seen, RESTART_REQUESTED)) return true;
-  return seen != ENDING;
+  state.phases.threadEnded();
 }
 
 }  // namespace
@@ -217,17 +183,19 @@ using olebridge::moduleState;
 
 bool ORV_CDECL ovAuto_initServer() noexcept {
   olebridge::ModuleState& state = moduleState();
-  if (state.serverThreadHandle != nullptr) {
+  if (state.serverThread) {
     // One server at a time: a second thread would register the class again and overwrite the
     // first one's cookies, which could then never be revoked.
-    if (!olebridge::threadHasEnded(state.serverThreadHandle)) {
-      if (olebridge::keepRunningThread()) return false;
+    if (!olebridge::threadHasEnded(state.serverThread)) {
+      // It serves now, or will serve afresh after the withdrawal of a quit.
+      if (state.phases.keepServing()) return false;
       // Ending: it has withdrawn everything and only gives back its module reference now.
-      WaitForSingleObject(state.serverThreadHandle, olebridge::kQuitWaitMilliseconds);
-      if (!olebridge::threadHasEnded(state.serverThreadHandle)) return false;
+      WaitForSingleObject(state.serverThread.get(), olebridge::kQuitWaitMilliseconds);
+      if (!olebridge::threadHasEnded(state.serverThread)) return false;
     }
     olebridge::forgetEndedThread();
   }
+  if (!state.phases.start()) return false;
   // The thread holds the module loaded until its very end (FreeLibraryAndExitThread).
   HMODULE reference = nullptr;
   if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
@@ -235,24 +203,24 @@ bool ORV_CDECL ovAuto_initServer() noexcept {
     reference = nullptr;
   }
   state.moduleReference = reference;
-  state.phase.store(olebridge::SERVING);
   DWORD threadId = 0;
-  const HANDLE thread = CreateThread(/*lpThreadAttributes=*/nullptr,
-                                     olebridge::kServerThreadStackSize, olebridge::serverThreadMain,
-                                     /*lpParameter=*/nullptr, /*dwCreationFlags=*/0, &threadId);
-  if (thread == nullptr && reference != nullptr) {
-    FreeLibrary(reference);
+  state.serverThread.reset(CreateThread(/*lpThreadAttributes=*/nullptr,
+                                        olebridge::kServerThreadStackSize,
+                                        olebridge::serverThreadMain, /*lpParameter=*/nullptr,
+                                        /*dwCreationFlags=*/0, &threadId));
+  if (!state.serverThread) {
+    state.phases.startFailed();
+    if (reference != nullptr) FreeLibrary(reference);
     state.moduleReference = nullptr;
   }
-  state.serverThreadHandle = thread;
-  state.serverThreadId = thread != nullptr ? threadId : 0;
+  state.serverThreadId = state.serverThread ? threadId : 0;
   return false;
 }
 
 std::int32_t ORV_CDECL ovAuto_quitServer() noexcept {
   olebridge::ModuleState& state = moduleState();
-  const HANDLE thread = state.serverThreadHandle;
-  if (thread == nullptr) return 0;
+  const orv::UniqueHandle& thread = state.serverThread;
+  if (!thread) return 0;
   // An ended thread first: its id may already belong to another thread, even the caller's.
   if (olebridge::threadHasEnded(thread)) {
     olebridge::forgetEndedThread();
@@ -260,7 +228,7 @@ std::int32_t ORV_CDECL ovAuto_quitServer() noexcept {
   }
   // From here on no creation reaches the host's script services or registers an object, also
   // if this quit gives up waiting below.
-  olebridge::requestQuit();
+  state.phases.quit();
   if (GetCurrentThreadId() == state.serverThreadId) {
     // Called from within a call that the server thread is serving: it shuts down once that
     // call has returned to its loop. Waiting here for it would wait for ourselves.
@@ -275,9 +243,9 @@ std::int32_t ORV_CDECL ovAuto_quitServer() noexcept {
   // Posting fails only while the thread has no message queue yet; it makes one first thing.
   while (!olebridge::threadHasEnded(thread) &&
          !PostThreadMessageA(state.serverThreadId, WM_QUIT, 0, 0) && remaining() > 0) {
-    WaitForSingleObject(thread, 10);
+    WaitForSingleObject(thread.get(), 10);
   }
-  WaitForSingleObject(thread, remaining());
+  WaitForSingleObject(thread.get(), remaining());
   // A thread still waiting for a grant keeps its handle: a later quit waits for it again, and a
   // later init has it serve afresh after its withdrawal. It carries out this quit by itself once
   // the grant comes, since the quit message stays in its queue.

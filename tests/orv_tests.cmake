@@ -1,9 +1,22 @@
-# orv_test(NAME SOURCES... [LIBS libs...]): a GoogleTest program, registered as one test.
+include(GoogleTest)
+
+# orv_test(NAME SOURCES... [LIBS libs...] [PROPERTIES props...]): a GoogleTest program. Each of
+# its tests is a CTest test of its own, named NAME.SUITE.TEST, with the test properties given;
+# CTest finds them by listing the program's tests (under the emulator in the win32 preset) just
+# before it runs them, again whenever the program has been rebuilt.
 function(orv_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  gtest_discover_tests(${name}
+    TEST_PREFIX ${name}.
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    # Parameterised tests are named by their row (INSTANCE/SUITE.TEST/ROW), with nothing appended.
+    NO_PRETTY_VALUES
+    DISCOVERY_MODE PRE_TEST
+    # Listing starts a Wine process in the win32 preset, which is slow on a loaded machine.
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ${T_PROPERTIES})
 endfunction()
 
 # orv_journal_test(NAME MODULE JOURNAL): plays tests/journals/JOURNAL.journal through orvhost

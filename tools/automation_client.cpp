@@ -30,11 +30,12 @@
 
 #include "automation_client_calls.h"
 #include "token_message.h"
+#include "com_objects.h"
 
 namespace {
 
-using automation_client::ComPtr;
 using automation_client::hresultText;
+using orv::ComPtr;
 
 constexpr char kUsage[] =
     "usage: automation_client [--wait MS] ACTION...\n"
@@ -88,8 +89,7 @@ bool createLoop(IClassFactory* factory) {
   unsigned created = 0;
   for (;;) {
     ComPtr<IDispatch> object;
-    const HRESULT hr = factory->CreateInstance(/*pUnkOuter=*/nullptr, IID_IDispatch,
-                                               reinterpret_cast<void**>(object.out()));
+    const HRESULT hr = factory->CreateInstance(/*pUnkOuter=*/nullptr, IID_IDispatch, &object);
     if (FAILED(hr)) {
       say("create-loop " + std::to_string(created) + " created, then failed " + hresultText(hr));
       return false;
@@ -124,13 +124,13 @@ int runActions(const std::vector<Action>& actions) {
   for (const Action& action : actions) {
     if (action.verb == "create") {
       ComPtr<IDispatch> object;
-      const HRESULT hr = automation_client::createObject(object.out());
+      const HRESULT hr = automation_client::createObject(&object);
       if (FAILED(hr)) {
         say("create failed " + hresultText(hr));
         ok = false;
         continue;
       }
-      const std::string text = describe(object.get(), true);
+      const std::string text = describe(object.Get(), true);
       ok = ok && text.find("failed") == std::string::npos;
       say("create " + text);
       objects.push_back(std::move(object));
@@ -141,7 +141,7 @@ int runActions(const std::vector<Action>& actions) {
         continue;
       }
       std::string result;
-      const HRESULT hr = automation_client::execute(objects.back().get(), action.argument, result);
+      const HRESULT hr = automation_client::execute(objects.back().Get(), action.argument, result);
       if (FAILED(hr)) {
         say("execute failed " + hresultText(hr));
         ok = false;
@@ -150,13 +150,13 @@ int runActions(const std::vector<Action>& actions) {
       say("execute \"" + action.argument + "\" -> \"" + result + "\"");
     } else if (action.verb == "active") {
       ComPtr<IDispatch> object;
-      const HRESULT hr = automation_client::activeObject(object.out());
+      const HRESULT hr = automation_client::activeObject(&object);
       if (FAILED(hr)) {
         say("active failed " + hresultText(hr));
         ok = false;
         continue;
       }
-      const std::string text = describe(object.get(), false);
+      const std::string text = describe(object.Get(), false);
       ok = ok && text.find("failed") == std::string::npos;
       say("active " + text);
     } else if (action.verb == "release") {
@@ -167,17 +167,17 @@ int runActions(const std::vector<Action>& actions) {
       parseMilliseconds(action.argument, ms);
       Sleep(ms);
     } else if (action.verb == "hold-factory") {
-      const HRESULT hr = CoGetClassObject(
-          automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER, /*pServerInfo=*/nullptr,
-          IID_IClassFactory, reinterpret_cast<void**>(factory.out()));
+      const HRESULT hr =
+          CoGetClassObject(automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER,
+                           /*pServerInfo=*/nullptr, IID_IClassFactory, &factory);
       say(FAILED(hr) ? "hold-factory failed " + hresultText(hr) : std::string("hold-factory ok"));
       ok = ok && SUCCEEDED(hr);
     } else if (action.verb == "create-loop") {
-      ok = createLoop(factory.get()) && ok;
+      ok = createLoop(factory.Get()) && ok;
     } else if (action.verb == "read-loop") {
       DWORD ms = 0;
       parseMilliseconds(action.argument, ms);
-      ok = readLoop(objects.empty() ? nullptr : objects.front().get(), ms) && ok;
+      ok = readLoop(objects.empty() ? nullptr : objects.front().Get(), ms) && ok;
     }
   }
   return ok ? 0 : 1;

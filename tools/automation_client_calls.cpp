@@ -4,6 +4,8 @@
 
 #include "number_text.h"
 
+#include "com_objects.h"
+
 namespace automation_client {
 namespace {
 
@@ -60,13 +62,10 @@ std::string hresultText(HRESULT hr) {
 HRESULT waitForServer(DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   for (;;) {
-    IClassFactory* factory = nullptr;
+    orv::ComPtr<IClassFactory> factory;
     const HRESULT hr = CoGetClassObject(kClsidAutomationServer, CLSCTX_LOCAL_SERVER, nullptr,
-                                        IID_IClassFactory, reinterpret_cast<void**>(&factory));
-    if (SUCCEEDED(hr)) {
-      factory->Release();
-      return S_OK;
-    }
+                                        IID_IClassFactory, &factory);
+    if (SUCCEEDED(hr)) return S_OK;
     if (GetTickCount() - start >= timeoutMs) return hr;
     Sleep(50);
   }
@@ -82,10 +81,10 @@ HRESULT createObject(IDispatch** object) {
 HRESULT activeObject(IDispatch** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
-  ComPtr<IUnknown> running;
-  const HRESULT hr = GetActiveObject(kClsidAutomationServer, /*pvReserved=*/nullptr, running.out());
+  orv::ComPtr<IUnknown> running;
+  const HRESULT hr = GetActiveObject(kClsidAutomationServer, /*pvReserved=*/nullptr, &running);
   if (FAILED(hr)) return hr;
-  if (running.get() == nullptr) return E_POINTER;
+  if (!running) return E_POINTER;
   return running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(object));
 }
 

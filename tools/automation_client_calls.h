@@ -1,6 +1,7 @@
 // What an automation client does with the host's automation object, for the client program and
 // the tests: reach the class, create objects, find the running one, and call Id, Name and
-// Execute through IDispatch. Windows only; call from a thread that has initialised COM.
+// Execute through IDispatch. Windows only; call from a thread that has initialised COM. Interface
+// references are held in orv::ComPtr (com_objects.h).
 #pragma once
 
 #include <windows.h>
@@ -31,37 +32,5 @@ HRESULT activeObject(IDispatch** object);
 HRESULT readId(IDispatch* object, std::int32_t& id);
 HRESULT readName(IDispatch* object, std::string& name);
 HRESULT execute(IDispatch* object, const std::string& command, std::string& result);
-
-// Releases an interface pointer when it goes out of scope.
-template <typename Interface>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() { reset(); }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  ComPtr(ComPtr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
-  ComPtr& operator=(ComPtr&& other) noexcept {
-    if (this != &other) {
-      reset();
-      p_ = other.p_;
-      other.p_ = nullptr;
-    }
-    return *this;
-  }
-  Interface* get() const { return p_; }
-  Interface* operator->() const { return p_; }
-  Interface** out() {
-    reset();
-    return &p_;
-  }
-  void reset() {
-    if (p_ != nullptr) p_->Release();
-    p_ = nullptr;
-  }
-
- private:
-  Interface* p_ = nullptr;
-};
 
 }  // namespace automation_client

@@ -1,20 +1,24 @@
 // pclview: reads a PCL raster job and writes a PNG of the page as the printer prints it.
 //
 //   pclview JOB -o OUT.png
+//   pclview --help
 //
 // A file with several jobs gives OUT.png for the first page and OUT-2.png, OUT-3.png, ... for
 // the others. Exits 0 on success, 1 when the job is malformed (the message gives the byte
-// offset) or a file cannot be read or written, 2 on a usage error.
+// offset) or a file cannot be read or written, 2 on a usage error (viewer_command_line.h).
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "pcl_job.h"
 #include "pcl_png.h"
+#include "viewer_command_line.h"
 
 namespace {
+
+constexpr viewer::Usage kUsage = {
+    "pclview", "JOB -o OUT.png",
+    "Reads the PCL raster job JOB and writes a PNG of each page as the printer prints it."};
 
 std::string pagePath(const std::string& out, std::size_t index) {
   if (index == 0) return out;
@@ -28,51 +32,28 @@ std::string pagePath(const std::string& out, std::size_t index) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string in;
-  std::string out;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "-o" && i + 1 < argc) {
-      out = argv[++i];
-    } else if (in.empty() && !a.empty() && a[0] != '-') {
-      in = a;
-    } else {
-      in.clear();
-      break;
-    }
-  }
-  if (in.empty() || out.empty()) {
-    std::fputs("usage: pclview JOB -o OUT.png\n", stderr);
-    return 2;
-  }
-  std::ifstream file(in, std::ios::binary);
-  if (!file) {
-    std::fprintf(stderr, "pclview: cannot read %s\n", in.c_str());
-    return 1;
-  }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                        std::istreambuf_iterator<char>());
+  viewer::Invocation run;
+  if (int exitCode = 0; !viewer::begin(argc, argv, kUsage, run, exitCode)) return exitCode;
   std::vector<pclview::Page> pages;
   pclview::JobError error;
-  if (!pclview::readJobs(bytes.data(), bytes.size(), pages, error)) {
-    std::fprintf(stderr, "pclview: %s: offset %zu: %s\n", in.c_str(), error.offset,
-                 error.message.c_str());
-    return 1;
+  if (!pclview::readJobs(run.bytes.data(), run.bytes.size(), pages, error)) {
+    return viewer::malformedInput(kUsage, run.input, error.offset, error.message);
   }
   if (pages.empty()) {
-    std::fprintf(stderr, "pclview: %s: no job in the file\n", in.c_str());
+    std::fprintf(stderr, "pclview: %s: no job in the file\n", run.input.c_str());
     return 1;
   }
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const pclview::Page& page = pages[i];
-    const std::string path = pagePath(out, i);
+    const std::string path = pagePath(run.output, i);
     std::string problem;
     if (!pclview::writePng(page, path, problem)) {
-      std::fprintf(stderr, "pclview: %s: page %zu: %s\n", in.c_str(), i + 1, problem.c_str());
+      std::fprintf(stderr, "pclview: %s: page %zu: %s\n", run.input.c_str(), i + 1,
+                   problem.c_str());
       return 1;
     }
     std::printf("%s: page %zu: %d x %d pixels at %d dpi, %s, %d of %d rows run-length -> %s\n",
-                in.c_str(), i + 1, page.width, page.height, page.resolution,
+                run.input.c_str(), i + 1, page.width, page.height, page.resolution,
                 pclview::setupName(page.setup), page.compressedRows, page.height, path.c_str());
   }
   return 0;

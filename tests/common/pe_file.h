@@ -1,5 +1,7 @@
-// Reads what a test needs from a 32-bit PE file: its exports, its imports and the
-// FileDescription of its version resource. Plain file parsing, no loader involved.
+// What a test needs to know of a built 32-bit Windows module: its machine, entry point, exports,
+// imports and the FileDescription of its version resource. Read through the platform's own
+// image and version helpers (imagehlp, version); the module is mapped as a file, not loaded, so
+// none of its code runs. Windows only.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +19,9 @@ struct ImportedDll {
 struct Image {
   std::uint16_t machine = 0;
   std::uint32_t entryPointRva = 0;
-  std::vector<std::string> exports;  // exported names
+  std::vector<std::string> exports;  // exported names, in the order of the export table
   std::vector<ImportedDll> imports;
-  std::string fileDescription;  // from the version resource, ASCII only
+  std::string fileDescription;  // of the first translation of the version resource; ASCII only
 };
 
 // Reads `path`; false with `error` set when it is not a readable 32-bit PE image.

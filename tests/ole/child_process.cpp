@@ -20,32 +20,31 @@ std::string programFolder() {
 ChildProcess::~ChildProcess() {
   closeInput();
   DWORD exitCode = 0;
-  if (process_ != nullptr && !waitForExit(kExitWaitMs, exitCode)) terminate();
-  if (process_ != nullptr) WaitForSingleObject(process_, kExitWaitMs);
-  // The output ends when the process has gone; the reader then returns.
+  if (process_ && !waitForExit(kExitWaitMs, exitCode)) terminate();
+  if (process_) WaitForSingleObject(process_.get(), kExitWaitMs);
+  // The output ends when the process has gone; the reader then returns. The handles close after.
   if (reader_.joinable()) reader_.join();
-  if (output_ != nullptr) CloseHandle(output_);
-  if (process_ != nullptr) CloseHandle(process_);
 }
 
 bool ChildProcess::start(const std::string& commandLine, std::string& error) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, /*lpSecurityDescriptor=*/nullptr,
                                  /*bInheritHandle=*/TRUE};
-  HANDLE childInput = nullptr;
-  HANDLE childOutput = nullptr;
-  if (!CreatePipe(&childInput, &input_, &inherit, 0) ||
-      !CreatePipe(&output_, &childOutput, &inherit, 0)) {
+  // The child's ends are closed here once the child has them (or could not be started).
+  orv::UniqueHandle childInput;
+  orv::UniqueHandle childOutput;
+  if (!CreatePipe(childInput.put(), input_.put(), &inherit, 0) ||
+      !CreatePipe(output_.put(), childOutput.put(), &inherit, 0)) {
     error = "CreatePipe failed: " + std::to_string(GetLastError());
     return false;
   }
   // Only the child's ends are inherited, so that a sibling never holds this child's pipes.
-  SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(input_.get(), HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(output_.get(), HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = childInput;
-  startup.hStdOutput = childOutput;
+  startup.hStdInput = childInput.get();
+  startup.hStdOutput = childOutput.get();
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info = {};
   std::string line = commandLine;
@@ -53,14 +52,14 @@ bool ChildProcess::start(const std::string& commandLine, std::string& error) {
                                       /*bInheritHandles=*/TRUE, /*dwCreationFlags=*/0, nullptr,
                                       nullptr, &startup, &info);
   const DWORD startError = GetLastError();
-  CloseHandle(childInput);
-  CloseHandle(childOutput);
+  childInput.reset();
+  childOutput.reset();
   if (!started) {
     error = "CreateProcess failed (" + std::to_string(startError) + "): " + commandLine;
     return false;
   }
-  CloseHandle(info.hThread);
-  process_ = info.hProcess;
+  const orv::UniqueHandle primaryThread(info.hThread);  // not needed: closed on return
+  process_.reset(info.hProcess);
   reader_ = std::thread([this] { readOutput(); });
   return true;
 }
@@ -69,7 +68,7 @@ void ChildProcess::readOutput() {
   std::string pending;
   char buffer[512];
   DWORD got = 0;
-  while (ReadFile(output_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+  while (ReadFile(output_.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (DWORD i = 0; i < got; ++i) {
       if (buffer[i] == '\n') {
@@ -89,16 +88,15 @@ void ChildProcess::readOutput() {
 }
 
 bool ChildProcess::writeLine(const std::string& line) {
-  if (input_ == nullptr) return false;
+  if (!input_) return false;
   const std::string text = line + "\n";
   DWORD written = 0;
-  return WriteFile(input_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+  return WriteFile(input_.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
          written == text.size();
 }
 
 void ChildProcess::closeInput() {
-  if (input_ != nullptr) CloseHandle(input_);
-  input_ = nullptr;
+  input_.reset();
 }
 
 bool ChildProcess::readLine(std::string& line, DWORD timeoutMs) {
@@ -120,18 +118,18 @@ std::deque<std::string> ChildProcess::readAll(DWORD timeoutMs) {
 }
 
 bool ChildProcess::waitForExit(DWORD timeoutMs, DWORD& exitCode) {
-  if (process_ == nullptr || WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) {
+  if (!process_ || WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) {
     return false;
   }
-  return GetExitCodeProcess(process_, &exitCode) != 0;
+  return GetExitCodeProcess(process_.get(), &exitCode) != 0;
 }
 
 bool ChildProcess::running() const {
-  return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+  return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
 }
 
 void ChildProcess::terminate() {
-  if (running()) TerminateProcess(process_, 0xDEAD);
+  if (running()) TerminateProcess(process_.get(), 0xDEAD);
 }
 
 }  // namespace ole_tests

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "unique_handle.h"
+
 namespace ole_tests {
 
 // The folder of the running test program, with a trailing backslash.
@@ -44,9 +46,9 @@ class ChildProcess {
  private:
   void readOutput();
 
-  HANDLE process_ = nullptr;
-  HANDLE input_ = nullptr;
-  HANDLE output_ = nullptr;
+  orv::UniqueHandle process_;
+  orv::UniqueHandle input_;
+  orv::UniqueHandle output_;
   std::thread reader_;
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -19,16 +19,19 @@
 #include "automation_client_calls.h"
 #include "automation_control.h"
 #include "child_process.h"
+#include "com_objects.h"
 #include "host_services.h"
+#include "hresult_printer.h"
 #include "misaligned_call.h"
 #include "module_loader.h"
 #include "pe_file.h"
+#include "unique_handle.h"
 
 namespace {
 
-using automation_client::ComPtr;
-using automation_client::hresultText;
 using automation_client::kClsidAutomationServer;
+using ole_tests::describeHresult;
+using orv::ComPtr;
 
 constexpr char kModule[] = "olebridge.dll";
 constexpr DWORD kServerReachableMs = 15000;
@@ -41,8 +44,9 @@ std::uint32_t word(const void* p) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
-std::string hex(std::uint32_t v) {
-  return hresultText(static_cast<HRESULT>(v));
+// What a raw call of a factory slot returned, shown as the HRESULT it is.
+std::string hresultOf(std::uint32_t v) {
+  return describeHresult(static_cast<HRESULT>(v));
 }
 
 std::vector<std::string> automationLog() {
@@ -68,17 +72,17 @@ std::int32_t objectsCreated() {
 // The Id of the running object, or -1 with `hr` set when there is none.
 std::int32_t activeId(HRESULT& hr) {
   ComPtr<IDispatch> running;
-  hr = automation_client::activeObject(running.out());
+  hr = automation_client::activeObject(&running);
   if (FAILED(hr)) return -1;
   std::int32_t id = -1;
-  hr = automation_client::readId(running.get(), id);
+  hr = automation_client::readId(running.Get(), id);
   return SUCCEEDED(hr) ? id : -1;
 }
 
 HRESULT classReachable() {
   ComPtr<IClassFactory> factory;
   return CoGetClassObject(kClsidAutomationServer, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
-                          reinterpret_cast<void**>(factory.out()));
+                          &factory);
 }
 
 class InProcessServer : public ::testing::Test {
@@ -106,7 +110,7 @@ class InProcessServer : public ::testing::Test {
 
   // Quit must leave the calling thread's own OLE initialisation alone: it is still in force.
   static void expectCallersOleUntouched() {
-    EXPECT_EQ(CoInitialize(nullptr), S_FALSE) << "quit undid this thread's OLE initialisation";
+    EXPECT_HR(CoInitialize(nullptr), S_FALSE) << "quit undid this thread's OLE initialisation";
     CoUninitialize();
   }
 
@@ -123,11 +127,11 @@ TEST_F(InProcessServer, ExportsRunFromAMisalignedStack) {
             0xFF,
         0u);
     const HRESULT reachable = automation_client::waitForServer(kServerReachableMs);
-    ASSERT_EQ(reachable, S_OK) << hresultText(reachable);
+    ASSERT_HR(reachable, S_OK);
     EXPECT_EQ(
         callWithMisalignedStack(reinterpret_cast<const void*>(quit_), nullptr, 0, misalignment),
         0u);
-    EXPECT_EQ(classReachable(), REGDB_E_CLASSNOTREG);
+    EXPECT_HR(classReachable(), REGDB_E_CLASSNOTREG);
     expectCallersOleUntouched();
   }
   // The server thread has ended and given back its hold on the module: it unloads.
@@ -156,20 +160,16 @@ TEST_F(InProcessServer, QuitWithoutAServerDoesNothing) {
   expectCallersOleUntouched();
   // A start after those quits serves as usual.
   init_();
-  EXPECT_EQ(automation_client::waitForServer(kServerReachableMs), S_OK);
+  EXPECT_HR(automation_client::waitForServer(kServerReachableMs), S_OK);
   EXPECT_EQ(quit_(), 0);
-  EXPECT_EQ(classReachable(), REGDB_E_CLASSNOTREG);
+  EXPECT_HR(classReachable(), REGDB_E_CLASSNOTREG);
 }
 
 // An aggregating object that counts the references it is given.
 class CountingOuter final : public IUnknown {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = IsEqualIID(iid, IID_IUnknown) ? this : nullptr;
-    if (*object == nullptr) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
+    return orv::queryInterface({{&IID_IUnknown, this}}, iid, object);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
   ULONG STDMETHODCALLTYPE Release() override { return --refs; }
@@ -219,7 +219,7 @@ void probeFactoryMethods(FactoryProbe& p, IClassFactory* factory, std::int32_t m
   for (const IID* iid : {&IID_IUnknown, &IID_IClassFactory}) {
     void* out = reinterpret_cast<void*>(1);
     const std::uint32_t hr = callSlot(factory, QUERY_INTERFACE, {word(iid), word(&out)}, m);
-    p.check(hr == S_OK && out == factory, "QueryInterface of its own ids: " + hex(hr) + at);
+    p.check(hr == S_OK && out == factory, "QueryInterface of its own ids: " + hresultOf(hr) + at);
     p.check(currentCount(factory, m) == base + 1, "QueryInterface took no reference" + at);
     const std::uint32_t after = callSlot(factory, RELEASE, {}, m);
     p.check(after == base, "Release after QueryInterface returned " + std::to_string(after) + at);
@@ -228,15 +228,15 @@ void probeFactoryMethods(FactoryProbe& p, IClassFactory* factory, std::int32_t m
     void* out = reinterpret_cast<void*>(1);
     const std::uint32_t hr = callSlot(factory, QUERY_INTERFACE, {word(iid), word(&out)}, m);
     p.check(hr == static_cast<std::uint32_t>(E_NOINTERFACE) && out == nullptr,
-            "QueryInterface of another id: " + hex(hr) + at);
+            "QueryInterface of another id: " + hresultOf(hr) + at);
     p.check(currentCount(factory, m) == base, "a refused QueryInterface changed the count" + at);
   }
   const std::uint32_t noOut = callSlot(factory, QUERY_INTERFACE, {word(&IID_IUnknown), 0}, m);
   p.check(noOut == static_cast<std::uint32_t>(E_POINTER),
-          "QueryInterface into null: " + hex(noOut) + at);
+          "QueryInterface into null: " + hresultOf(noOut) + at);
   for (const std::uint32_t lock : {TRUE, FALSE}) {
     const std::uint32_t hr = callSlot(factory, LOCK, {lock}, m);
-    p.check(hr == S_OK, "LockServer(" + std::to_string(lock) + "): " + hex(hr) + at);
+    p.check(hr == S_OK, "LockServer(" + std::to_string(lock) + "): " + hresultOf(hr) + at);
     p.check(currentCount(factory, m) == base, "LockServer changed the count" + at);
   }
   // Refused aggregation: after the whole handshake, without a script service.
@@ -244,49 +244,50 @@ void probeFactoryMethods(FactoryProbe& p, IClassFactory* factory, std::int32_t m
   std::uint32_t hr =
       callSlot(factory, CREATE_INSTANCE, {word(&p.outer), word(&IID_IDispatch), word(&out)}, m);
   p.check(hr == static_cast<std::uint32_t>(CLASS_E_NOAGGREGATION) && out == nullptr,
-          "aggregation asking for IDispatch: " + hex(hr) + at);
+          "aggregation asking for IDispatch: " + hresultOf(hr) + at);
   hr = callSlot(factory, CREATE_INSTANCE, {0, word(&IID_IDispatch), 0}, m);
-  p.check(hr == static_cast<std::uint32_t>(E_POINTER), "CreateInstance into null: " + hex(hr) + at);
+  p.check(hr == static_cast<std::uint32_t>(E_POINTER),
+          "CreateInstance into null: " + hresultOf(hr) + at);
 }
 
 void probeAggregation(FactoryProbe& p, IClassFactory* factory) {
-  IUnknown* inner = nullptr;
-  const std::uint32_t hr =
-      callSlot(factory, CREATE_INSTANCE, {word(&p.outer), word(&IID_IUnknown), word(&inner)}, 4);
-  p.check(hr == S_OK && inner != nullptr, "aggregation asking for IUnknown: " + hex(hr));
-  if (inner == nullptr) return;
-  IDispatch* dispatch = nullptr;
-  p.check(inner->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)) == S_OK,
-          "the aggregated object has no IDispatch");
-  if (dispatch != nullptr) {
-    p.check(p.outer.refs == 2, "the aggregated IDispatch does not reach the outer object: refs " +
-                                   std::to_string(p.outer.refs));
-    automation_client::readId(dispatch, p.aggregatedId);
-    dispatch->Release();
+  {
+    IUnknown* created = nullptr;
+    const std::uint32_t hr = callSlot(factory, CREATE_INSTANCE,
+                                      {word(&p.outer), word(&IID_IUnknown), word(&created)}, 4);
+    p.check(hr == S_OK && created != nullptr, "aggregation asking for IUnknown: " + hresultOf(hr));
+    const ComPtr<IUnknown> inner = orv::adoptReference(created);
+    if (!inner) return;
+    ComPtr<IDispatch> dispatch;
+    p.check(inner->QueryInterface(IID_IDispatch, &dispatch) == S_OK,
+            "the aggregated object has no IDispatch");
+    if (dispatch) {
+      p.check(p.outer.refs == 2, "the aggregated IDispatch does not reach the outer object: refs " +
+                                     std::to_string(p.outer.refs));
+      automation_client::readId(dispatch.Get(), p.aggregatedId);
+    }
   }
-  inner->Release();
   p.check(p.outer.refs == 1, "outer references left: " + std::to_string(p.outer.refs));
 }
 
 void ORV_CDECL probeFactory(void* context) {
   FactoryProbe& p = *static_cast<FactoryProbe*>(context);
   p.threadId = GetCurrentThreadId();
-  IClassFactory* factory = nullptr;
+  ComPtr<IClassFactory> factory;
   p.found = CoGetClassObject(kClsidAutomationServer, CLSCTX_LOCAL_SERVER, nullptr,
-                             IID_IClassFactory, reinterpret_cast<void**>(&factory));
-  if (FAILED(p.found) || factory == nullptr) return;
+                             IID_IClassFactory, &factory);
+  if (FAILED(p.found) || !factory) return;
   HMODULE owner = nullptr;
   GetModuleHandleExW(
       GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      static_cast<LPCWSTR>(*reinterpret_cast<void* const* const*>(factory)[0]), &owner);
+      static_cast<LPCWSTR>(*reinterpret_cast<void* const* const*>(factory.Get())[0]), &owner);
   p.raw = owner != nullptr && owner == GetModuleHandleA(kModule);
   if (p.raw) {
     for (const std::int32_t misalignment : kStackMisalignments) {
-      probeFactoryMethods(p, factory, misalignment);
+      probeFactoryMethods(p, factory.Get(), misalignment);
     }
-    probeAggregation(p, factory);
+    probeAggregation(p, factory.Get());
   }
-  factory->Release();
 }
 
 std::vector<std::string> handshake() {
@@ -297,24 +298,24 @@ std::vector<std::string> handshake() {
 
 TEST_F(InProcessServer, FactoryMethodsOnTheServerThread) {
   init_();
-  ASSERT_EQ(automation_client::waitForServer(kServerReachableMs), S_OK);
+  ASSERT_HR(automation_client::waitForServer(kServerReachableMs), S_OK);
   const std::int32_t before = objectsCreated();
   orvHost_clearAutomationLog();
   FactoryProbe probe;
   orvHost_onNextScriptInit(probeFactory, &probe);
 
   ComPtr<IDispatch> object;
-  const HRESULT hr = automation_client::createObject(object.out());
-  ASSERT_EQ(hr, S_OK) << hresultText(hr);
+  const HRESULT hr = automation_client::createObject(&object);
+  ASSERT_HR(hr, S_OK);
   EXPECT_NE(probe.threadId, 0u) << "the hook did not run";
   EXPECT_NE(probe.threadId, GetCurrentThreadId());
-  ASSERT_EQ(probe.found, S_OK) << hresultText(probe.found);
+  ASSERT_HR(probe.found, S_OK);
   ASSERT_TRUE(probe.raw) << "the server thread got a proxy, not the factory";
   EXPECT_EQ(probe.problems, std::vector<std::string>{});
   EXPECT_EQ(probe.aggregatedId, before + 1);
 
   std::int32_t id = 0;
-  EXPECT_EQ(automation_client::readId(object.get(), id), S_OK);
+  EXPECT_HR(automation_client::readId(object.Get(), id), S_OK);
   EXPECT_EQ(id, before + 2);
 
   // The outer creation's handshake; inside its orvScript_init, three refused aggregations (a
@@ -337,7 +338,7 @@ TEST_F(InProcessServer, FactoryMethodsOnTheServerThread) {
 // then registers its newest object as the running one, unhidden by anything before.
 TEST_F(InProcessServer, QuitLeavesNoRunningObjectBehind) {
   init_();
-  ASSERT_EQ(automation_client::waitForServer(kServerReachableMs), S_OK);
+  ASSERT_HR(automation_client::waitForServer(kServerReachableMs), S_OK);
   ole_tests::ChildProcess client;
   std::string error;
   ASSERT_TRUE(client.start(
@@ -353,25 +354,25 @@ TEST_F(InProcessServer, QuitLeavesNoRunningObjectBehind) {
   EXPECT_EQ(quit_(), 0);
   HRESULT hr = S_OK;
   EXPECT_EQ(activeId(hr), -1);
-  EXPECT_EQ(hr, MK_E_UNAVAILABLE) << hresultText(hr);
-  EXPECT_EQ(classReachable(), REGDB_E_CLASSNOTREG);
+  EXPECT_HR(hr, MK_E_UNAVAILABLE);
+  EXPECT_HR(classReachable(), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(automationCounts().liveObjects, 0);
 
   // A new server, while whatever the old one left could still be there.
   init_();
-  ASSERT_EQ(automation_client::waitForServer(kServerReachableMs), S_OK);
+  ASSERT_HR(automation_client::waitForServer(kServerReachableMs), S_OK);
   for (int i = 0; i < 2; ++i) {
     ComPtr<IDispatch> object;
-    hr = automation_client::createObject(object.out());
-    ASSERT_EQ(hr, S_OK) << hresultText(hr);
+    hr = automation_client::createObject(&object);
+    ASSERT_HR(hr, S_OK);
     std::int32_t id = 0;
-    EXPECT_EQ(automation_client::readId(object.get(), id), S_OK);
+    EXPECT_HR(automation_client::readId(object.Get(), id), S_OK);
     EXPECT_EQ(id, objectsCreated());
-    EXPECT_EQ(activeId(hr), id) << hresultText(hr);
+    EXPECT_EQ(activeId(hr), id) << describeHresult(hr);
   }
   EXPECT_EQ(quit_(), 0);
   EXPECT_EQ(activeId(hr), -1);
-  EXPECT_EQ(hr, MK_E_UNAVAILABLE) << hresultText(hr);
+  EXPECT_HR(hr, MK_E_UNAVAILABLE);
 
   // The creating client had its error at the first quit.
   const std::deque<std::string> rest = client.readAll(kClientMs);
@@ -410,11 +411,10 @@ TEST_F(InProcessServer, StoppingInTheMiddleOfARequestLeavesNothingToWaitFor) {
 
   // Far less than the 5 s that a host service gives an open request to settle.
   HANDLE grant = nullptr;
-  const HANDLE fetching = CreateThread(nullptr, 0, fetchGrantEvent, &grant, 0, nullptr);
-  ASSERT_NE(fetching, nullptr);
-  const bool answered = WaitForSingleObject(fetching, 2500) == WAIT_OBJECT_0;
-  WaitForSingleObject(fetching, 10000);
-  CloseHandle(fetching);
+  const orv::UniqueHandle fetching(CreateThread(nullptr, 0, fetchGrantEvent, &grant, 0, nullptr));
+  ASSERT_TRUE(fetching);
+  const bool answered = WaitForSingleObject(fetching.get(), 2500) == WAIT_OBJECT_0;
+  WaitForSingleObject(fetching.get(), 10000);
   EXPECT_TRUE(answered) << "a host service waited for the stopped request";
   EXPECT_NE(grant, nullptr);
 }

@@ -14,12 +14,15 @@
 
 #include "automation_client_calls.h"
 #include "child_process.h"
+#include "com_objects.h"
+#include "hresult_printer.h"
+#include "unique_handle.h"
 
 namespace {
 
-using automation_client::ComPtr;
-using automation_client::hresultText;
 using ole_tests::ChildProcess;
+using ole_tests::describeHresult;
+using orv::ComPtr;
 
 constexpr DWORD kAnswerMs = 15000;  // longer than the module's bounded quit (5 s)
 constexpr DWORD kServerReachableMs = 15000;
@@ -194,19 +197,13 @@ class FactoryCallThread {
   HRESULT result() const { return state_->result; }
 
  private:
-  class Event {
-   public:
-    Event() : handle_(CreateEventA(nullptr, /*bManualReset=*/TRUE, FALSE, nullptr)) {}
-    ~Event() { CloseHandle(handle_); }
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
-    HANDLE get() const { return handle_; }
-
-   private:
-    HANDLE handle_;
-  };
+  static orv::UniqueHandle manualEvent() {
+    return orv::UniqueHandle(CreateEventA(/*lpEventAttributes=*/nullptr, /*bManualReset=*/TRUE,
+                                          /*bInitialState=*/FALSE, /*lpName=*/nullptr));
+  }
   struct State {
-    Event ready, go, calling, answered;
+    orv::UniqueHandle ready = manualEvent(), go = manualEvent(), calling = manualEvent(),
+                      answered = manualEvent();
     std::atomic<bool> cancelled{true};
     HRESULT found = E_FAIL;
     HRESULT result = E_FAIL;
@@ -216,19 +213,16 @@ class FactoryCallThread {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     {
       ComPtr<IClassFactory> factory;
-      state.found =
-          CoGetClassObject(automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER, nullptr,
-                           IID_IClassFactory, reinterpret_cast<void**>(factory.out()));
+      state.found = CoGetClassObject(automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER,
+                                     nullptr, IID_IClassFactory, &factory);
       SetEvent(state.ready.get());
       WaitForSingleObject(state.go.get(), INFINITE);
       if (SUCCEEDED(state.found) && !state.cancelled) {
         SetEvent(state.calling.get());
         ComPtr<IUnknown> got;
-        state.result =
-            call == Call::QUERY_INTERFACE
-                ? factory->QueryInterface(IID_IPersist, reinterpret_cast<void**>(got.out()))
-                : factory->CreateInstance(nullptr, IID_IDispatch,
-                                          reinterpret_cast<void**>(got.out()));
+        state.result = call == Call::QUERY_INTERFACE
+                           ? factory->QueryInterface(IID_IPersist, &got)
+                           : factory->CreateInstance(nullptr, IID_IDispatch, &got);
         SetEvent(state.answered.get());
       }
     }
@@ -255,22 +249,22 @@ class ServedAutomation : public ::testing::Test {
     ASSERT_TRUE(host_.start(options, error)) << error;
     started_ = true;
     const HRESULT hr = automation_client::waitForServer(kServerReachableMs);
-    ASSERT_EQ(hr, S_OK) << "the class never became reachable: " << hresultText(hr);
+    ASSERT_HR(hr, S_OK) << "the class never became reachable";
   }
 
   static std::int32_t idOf(IDispatch* object) {
     std::int32_t id = -1;
     const HRESULT hr = automation_client::readId(object, id);
-    EXPECT_EQ(hr, S_OK) << hresultText(hr);
+    EXPECT_HR(hr, S_OK);
     return id;
   }
 
   // The Id of the running object, or -1 with `hr` set when there is none.
   static std::int32_t activeId(HRESULT& hr) {
     ComPtr<IDispatch> running;
-    hr = automation_client::activeObject(running.out());
+    hr = automation_client::activeObject(&running);
     if (FAILED(hr)) return -1;
-    return idOf(running.get());
+    return idOf(running.Get());
   }
 
   ServedHost host_;
@@ -280,15 +274,15 @@ class ServedAutomation : public ::testing::Test {
 TEST_F(ServedAutomation, CreatesTheHostObjectThroughTheHandshake) {
   serve();
   ComPtr<IDispatch> object;
-  HRESULT hr = automation_client::createObject(object.out());
-  ASSERT_EQ(hr, S_OK) << hresultText(hr);
-  ASSERT_NE(object.get(), nullptr);
-  EXPECT_EQ(idOf(object.get()), 1);
+  HRESULT hr = automation_client::createObject(&object);
+  ASSERT_HR(hr, S_OK);
+  ASSERT_NE(object.Get(), nullptr);
+  EXPECT_EQ(idOf(object.Get()), 1);
   std::string name;
-  EXPECT_EQ(automation_client::readName(object.get(), name), S_OK);
+  EXPECT_HR(automation_client::readName(object.Get(), name), S_OK);
   EXPECT_EQ(name, "Orvanta");
   std::string result;
-  EXPECT_EQ(automation_client::execute(object.get(), "draw line 0,0 10,10", result), S_OK);
+  EXPECT_HR(automation_client::execute(object.Get(), "draw line 0,0 10,10", result), S_OK);
   EXPECT_EQ(result, "draw line 0,0 10,10");
 
   EXPECT_EQ(host_.log(), joined({creationLines(1), {"execute \"draw line 0,0 10,10\""}}));
@@ -296,24 +290,24 @@ TEST_F(ServedAutomation, CreatesTheHostObjectThroughTheHandshake) {
   EXPECT_EQ(host_.count("grants"), 1);
   EXPECT_EQ(host_.count("objects"), 1);
   // Released by its client, the object lives on through its running-object registration.
-  object.reset();
+  object.Reset();
   EXPECT_EQ(host_.count("live"), 1);
-  EXPECT_EQ(activeId(hr), 1) << hresultText(hr);
+  EXPECT_EQ(activeId(hr), 1) << describeHresult(hr);
 }
 
 TEST_F(ServedAutomation, EachNewObjectReplacesTheRunningObject) {
   serve();
   HRESULT hr = S_OK;
   EXPECT_EQ(activeId(hr), -1);
-  EXPECT_EQ(hr, MK_E_UNAVAILABLE) << hresultText(hr);
+  EXPECT_HR(hr, MK_E_UNAVAILABLE);
 
   std::vector<ComPtr<IDispatch>> held;
   for (int id = 1; id <= 3; ++id) {
     ComPtr<IDispatch> object;
-    hr = automation_client::createObject(object.out());
-    ASSERT_EQ(hr, S_OK) << "object " << id << ": " << hresultText(hr);
-    EXPECT_EQ(idOf(object.get()), id);
-    EXPECT_EQ(activeId(hr), id) << "after creating object " << id << ": " << hresultText(hr);
+    hr = automation_client::createObject(&object);
+    ASSERT_HR(hr, S_OK) << "object " << id;
+    EXPECT_EQ(idOf(object.Get()), id);
+    EXPECT_EQ(activeId(hr), id) << "after creating object " << id << ": " << describeHresult(hr);
     held.push_back(std::move(object));
   }
   // A client in another process creates the fourth; it becomes the running one for us too.
@@ -324,9 +318,9 @@ TEST_F(ServedAutomation, EachNewObjectReplacesTheRunningObject) {
   EXPECT_EQ(exitCode, 0u);
   EXPECT_EQ(std::vector<std::string>(said.begin(), said.end()),
             (std::vector<std::string>{"create Id=4 Name=Orvanta", "active Id=4"}));
-  EXPECT_EQ(activeId(hr), 4) << hresultText(hr);
+  EXPECT_EQ(activeId(hr), 4) << describeHresult(hr);
   // The earlier objects live on with their clients, unregistered.
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(idOf(held[i].get()), i + 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(idOf(held[i].Get()), i + 1);
   EXPECT_EQ(host_.count("live"), 4);
   held.clear();
   EXPECT_EQ(host_.count("live"), 1) << "only the running object's registration holds one";
@@ -351,24 +345,24 @@ TEST_F(ServedAutomation, FailingScriptServiceLeavesTheRunningObject) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failure);
     ComPtr<IDispatch> first;
-    ASSERT_EQ(automation_client::createObject(first.out()), S_OK);
-    EXPECT_EQ(idOf(first.get()), nextId);
+    ASSERT_HR(automation_client::createObject(&first), S_OK);
+    EXPECT_EQ(idOf(first.Get()), nextId);
     ASSERT_EQ(host_.ask(std::string("fail-script ") + c.failure),
               std::string("fail-script ") + c.failure);
     ASSERT_EQ(host_.ask("clear-log"), "cleared");
 
     ComPtr<IDispatch> refused;
-    HRESULT hr = automation_client::createObject(refused.out());
-    EXPECT_EQ(hr, E_OUTOFMEMORY) << hresultText(hr);
-    EXPECT_EQ(refused.get(), nullptr);
+    HRESULT hr = automation_client::createObject(&refused);
+    EXPECT_HR(hr, E_OUTOFMEMORY);
+    EXPECT_EQ(refused.Get(), nullptr);
     EXPECT_EQ(host_.log(), joined({handshakeLines(), c.afterHandshake}));
-    EXPECT_EQ(activeId(hr), nextId) << hresultText(hr);
+    EXPECT_EQ(activeId(hr), nextId) << describeHresult(hr);
 
     ASSERT_EQ(host_.ask("fail-script none"), "fail-script none");
     ComPtr<IDispatch> next;
-    ASSERT_EQ(automation_client::createObject(next.out()), S_OK);
-    EXPECT_EQ(idOf(next.get()), nextId + 1);
-    EXPECT_EQ(activeId(hr), nextId + 1) << hresultText(hr);
+    ASSERT_HR(automation_client::createObject(&next), S_OK);
+    EXPECT_EQ(idOf(next.Get()), nextId + 1);
+    EXPECT_EQ(activeId(hr), nextId + 1) << describeHresult(hr);
     nextId += 2;
   }
 }
@@ -379,34 +373,34 @@ TEST_F(ServedAutomation, FailingScriptServiceLeavesTheRunningObject) {
 TEST_F(ServedAutomation, FailedRegistrationGivesTheObjectBack) {
   serve();
   ComPtr<IDispatch> first;
-  ASSERT_EQ(automation_client::createObject(first.out()), S_OK);
+  ASSERT_HR(automation_client::createObject(&first), S_OK);
   ASSERT_EQ(host_.ask("fail-script marshal"), "fail-script marshal");
 
   ComPtr<IDispatch> refused;
-  HRESULT hr = automation_client::createObject(refused.out());
-  EXPECT_TRUE(FAILED(hr)) << hresultText(hr);
-  EXPECT_NE(hr, E_OUTOFMEMORY) << "the registration's own failure reaches the client";
-  EXPECT_EQ(refused.get(), nullptr);
+  HRESULT hr = automation_client::createObject(&refused);
+  EXPECT_TRUE(FAILED(hr)) << describeHresult(hr);
+  EXPECT_NE(hr, E_OUTOFMEMORY) << "the registration's own failure reaches the client: "
+                               << describeHresult(hr);
+  EXPECT_EQ(refused.Get(), nullptr);
   EXPECT_EQ(host_.count("objects"), 2) << "the host did create the second object";
   EXPECT_EQ(host_.count("live"), 1) << "only the first object, which this client holds, lives";
   EXPECT_EQ(activeId(hr), -1);
-  EXPECT_EQ(hr, MK_E_UNAVAILABLE) << hresultText(hr);
+  EXPECT_HR(hr, MK_E_UNAVAILABLE);
 
   ASSERT_EQ(host_.ask("fail-script none"), "fail-script none");
   ComPtr<IDispatch> third;
-  ASSERT_EQ(automation_client::createObject(third.out()), S_OK);
-  EXPECT_EQ(idOf(third.get()), 3);
-  EXPECT_EQ(activeId(hr), 3) << hresultText(hr);
+  ASSERT_HR(automation_client::createObject(&third), S_OK);
+  EXPECT_EQ(idOf(third.Get()), 3);
+  EXPECT_EQ(activeId(hr), 3) << describeHresult(hr);
 }
 
 // The factory as a client in another process reaches it: through its proxy.
 TEST_F(ServedAutomation, FactoryAnswersItsClients) {
   serve();
   ComPtr<IClassFactory> factory;
-  HRESULT hr =
-      CoGetClassObject(automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER, nullptr,
-                       IID_IClassFactory, reinterpret_cast<void**>(factory.out()));
-  ASSERT_EQ(hr, S_OK) << hresultText(hr);
+  HRESULT hr = CoGetClassObject(automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER,
+                                nullptr, IID_IClassFactory, &factory);
+  ASSERT_HR(hr, S_OK);
 
   struct Case {
     const char* name;
@@ -420,30 +414,29 @@ TEST_F(ServedAutomation, FactoryAnswersItsClients) {
   for (const Case& c : cases) {
     void* found = reinterpret_cast<void*>(1);
     hr = factory->QueryInterface(*c.iid, &found);
-    EXPECT_EQ(hr, c.expected) << c.name << ": " << hresultText(hr);
+    EXPECT_HR(hr, c.expected) << c.name;
     EXPECT_EQ(found != nullptr, c.expected == S_OK) << c.name;
-    if (found != nullptr && SUCCEEDED(hr)) static_cast<IUnknown*>(found)->Release();
+    const ComPtr<IUnknown> given =
+        orv::adoptReference(SUCCEEDED(hr) ? static_cast<IUnknown*>(found) : nullptr);
   }
   // LockServer is not asked here: Wine's factory proxy answers it locally (E_NOTIMPL) and never
   // calls the server. ole_inproc_test calls the factory itself for it.
 
   // Aggregation cannot cross processes: the proxy refuses it before the server sees it.
   ComPtr<IUnknown> aggregated;
-  hr = factory->CreateInstance(factory.get(), IID_IUnknown,
-                               reinterpret_cast<void**>(aggregated.out()));
-  EXPECT_EQ(hr, CLASS_E_NOAGGREGATION) << hresultText(hr);
-  EXPECT_EQ(aggregated.get(), nullptr);
+  hr = factory->CreateInstance(factory.Get(), IID_IUnknown, &aggregated);
+  EXPECT_HR(hr, CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(aggregated.Get(), nullptr);
 
   ComPtr<IDispatch> object;
-  hr = factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(object.out()));
-  ASSERT_EQ(hr, S_OK) << hresultText(hr);
-  EXPECT_EQ(idOf(object.get()), 1);
+  hr = factory->CreateInstance(nullptr, IID_IDispatch, &object);
+  ASSERT_HR(hr, S_OK);
+  EXPECT_EQ(idOf(object.Get()), 1);
   // A second reference and its release leave the factory working.
-  factory->AddRef();
-  factory->Release();
+  { const ComPtr<IClassFactory> secondOwner = factory; }
   ComPtr<IUnknown> second;
-  hr = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(second.out()));
-  EXPECT_EQ(hr, S_OK) << hresultText(hr);
+  hr = factory->CreateInstance(nullptr, IID_IUnknown, &second);
+  EXPECT_HR(hr, S_OK);
   EXPECT_EQ(host_.count("requests"), 2);
   EXPECT_EQ(host_.log(), joined({creationLines(1),
                                  handshakeLines(),
@@ -491,7 +484,7 @@ TEST_F(ServedAutomation, SeveralClientProcessesAtOnce) {
   EXPECT_EQ(host_.count("requests"), kClients * kObjectsEach);
   EXPECT_EQ(host_.count("grants"), kClients * kObjectsEach);
   HRESULT hr = S_OK;
-  EXPECT_EQ(activeId(hr), kClients * kObjectsEach) << hresultText(hr);
+  EXPECT_EQ(activeId(hr), kClients * kObjectsEach) << describeHresult(hr);
   EXPECT_EQ(host_.count("live"), 1);
 }
 
@@ -500,25 +493,24 @@ TEST_F(ServedAutomation, SeveralClientProcessesAtOnce) {
 TEST_F(ServedAutomation, QuitWithdrawsTheServer) {
   serve();
   ComPtr<IDispatch> object;
-  ASSERT_EQ(automation_client::createObject(object.out()), S_OK);
+  ASSERT_HR(automation_client::createObject(&object), S_OK);
   ComPtr<IClassFactory> factory;
-  ASSERT_EQ(CoGetClassObject(automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER,
-                             nullptr, IID_IClassFactory, reinterpret_cast<void**>(factory.out())),
+  ASSERT_HR(CoGetClassObject(automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER,
+                             nullptr, IID_IClassFactory, &factory),
             S_OK);
 
   EXPECT_EQ(host_.ask("quit"), "quit 0");
   ComPtr<IDispatch> late;
-  HRESULT hr = automation_client::createObject(late.out());
-  EXPECT_EQ(hr, REGDB_E_CLASSNOTREG) << hresultText(hr);
+  HRESULT hr = automation_client::createObject(&late);
+  EXPECT_HR(hr, REGDB_E_CLASSNOTREG);
   EXPECT_EQ(activeId(hr), -1);
-  EXPECT_EQ(hr, MK_E_UNAVAILABLE) << hresultText(hr);
+  EXPECT_HR(hr, MK_E_UNAVAILABLE);
   std::int32_t id = 0;
-  hr = automation_client::readId(object.get(), id);
-  EXPECT_TRUE(FAILED(hr)) << "a held object is disconnected: " << hresultText(hr);
+  hr = automation_client::readId(object.Get(), id);
+  EXPECT_TRUE(FAILED(hr)) << "a held object is disconnected: " << describeHresult(hr);
   ComPtr<IDispatch> fromHeldFactory;
-  hr = factory->CreateInstance(nullptr, IID_IDispatch,
-                               reinterpret_cast<void**>(fromHeldFactory.out()));
-  EXPECT_TRUE(FAILED(hr)) << "a held factory is disconnected: " << hresultText(hr);
+  hr = factory->CreateInstance(nullptr, IID_IDispatch, &fromHeldFactory);
+  EXPECT_TRUE(FAILED(hr)) << "a held factory is disconnected: " << describeHresult(hr);
   EXPECT_EQ(host_.count("objects"), 1);
   EXPECT_EQ(host_.count("live"), 0);
 
@@ -538,15 +530,15 @@ TEST_F(ServedAutomation, QuitWithdrawsTheServer) {
 TEST_F(ServedAutomation, ServesAgainAfterQuitAndInit) {
   serve();
   ComPtr<IDispatch> first;
-  ASSERT_EQ(automation_client::createObject(first.out()), S_OK);
+  ASSERT_HR(automation_client::createObject(&first), S_OK);
   EXPECT_EQ(host_.ask("quit"), "quit 0");
   EXPECT_EQ(host_.ask("init"), "init 0");
-  ASSERT_EQ(automation_client::waitForServer(kServerReachableMs), S_OK);
+  ASSERT_HR(automation_client::waitForServer(kServerReachableMs), S_OK);
   ComPtr<IDispatch> second;
-  ASSERT_EQ(automation_client::createObject(second.out()), S_OK);
-  EXPECT_EQ(idOf(second.get()), 2);
+  ASSERT_HR(automation_client::createObject(&second), S_OK);
+  EXPECT_EQ(idOf(second.Get()), 2);
   HRESULT hr = S_OK;
-  EXPECT_EQ(activeId(hr), 2) << hresultText(hr);
+  EXPECT_EQ(activeId(hr), 2) << describeHresult(hr);
 }
 
 // A second init while the server runs starts no second server: one quit then withdraws every
@@ -555,14 +547,14 @@ TEST_F(ServedAutomation, SecondInitKeepsTheOneServer) {
   serve();
   EXPECT_EQ(host_.ask("init"), "init 0");
   ComPtr<IDispatch> object;
-  ASSERT_EQ(automation_client::createObject(object.out()), S_OK);
-  EXPECT_EQ(idOf(object.get()), 1);
-  object.reset();
+  ASSERT_HR(automation_client::createObject(&object), S_OK);
+  EXPECT_EQ(idOf(object.Get()), 1);
+  object.Reset();
   EXPECT_EQ(host_.ask("quit"), "quit 0");
-  HRESULT hr = automation_client::createObject(object.out());
-  EXPECT_EQ(hr, REGDB_E_CLASSNOTREG) << hresultText(hr);
+  HRESULT hr = automation_client::createObject(&object);
+  EXPECT_HR(hr, REGDB_E_CLASSNOTREG);
   EXPECT_EQ(activeId(hr), -1);
-  EXPECT_EQ(hr, MK_E_UNAVAILABLE) << hresultText(hr);
+  EXPECT_HR(hr, MK_E_UNAVAILABLE);
   EXPECT_EQ(host_.ask("unload"), "unloaded");
   EXPECT_EQ(host_.count("mapped"), 0);
 }
@@ -617,10 +609,10 @@ TEST_F(ServedAutomation, ALateGrantCreatesNothing) {
   EXPECT_EQ(host_.ask("quit"), "quit 0");
   HRESULT hr = S_OK;
   ComPtr<IDispatch> late;
-  hr = automation_client::createObject(late.out());
-  EXPECT_EQ(hr, REGDB_E_CLASSNOTREG) << hresultText(hr);
+  hr = automation_client::createObject(&late);
+  EXPECT_HR(hr, REGDB_E_CLASSNOTREG);
   EXPECT_EQ(activeId(hr), -1);
-  EXPECT_EQ(hr, MK_E_UNAVAILABLE) << hresultText(hr);
+  EXPECT_HR(hr, MK_E_UNAVAILABLE);
   EXPECT_EQ(host_.count("live"), 0);
   EXPECT_EQ(host_.ask("unload"), "unloaded");
   EXPECT_EQ(host_.count("mapped"), 0);
@@ -632,10 +624,9 @@ TEST_F(ServedAutomation, ALateGrantCreatesNothing) {
 TEST_F(ServedAutomation, InitAfterATimedOutQuitServesAgain) {
   serve("--grant never");
   ComPtr<IClassFactory> oldFactory;
-  ASSERT_EQ(
-      CoGetClassObject(automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER, nullptr,
-                       IID_IClassFactory, reinterpret_cast<void**>(oldFactory.out())),
-      S_OK);
+  ASSERT_HR(CoGetClassObject(automation_client::kClsidAutomationServer, CLSCTX_LOCAL_SERVER,
+                             nullptr, IID_IClassFactory, &oldFactory),
+            S_OK);
   auto waiting = startClient("create");
   ASSERT_EQ(host_.awaitCount("requests", 1, kAnswerMs), 1);
   EXPECT_EQ(host_.ask("quit"), "quit 0");
@@ -651,15 +642,14 @@ TEST_F(ServedAutomation, InitAfterATimedOutQuitServesAgain) {
   HRESULT hr = CO_E_SERVER_STOPPING;
   while (hr == CO_E_SERVER_STOPPING && GetTickCount() - start < kAnswerMs) {
     ComPtr<IDispatch> refused;
-    hr =
-        oldFactory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(refused.out()));
-    EXPECT_EQ(refused.get(), nullptr);
+    hr = oldFactory->CreateInstance(nullptr, IID_IDispatch, &refused);
+    EXPECT_EQ(refused.Get(), nullptr);
     if (hr == CO_E_SERVER_STOPPING) Sleep(20);
   }
   EXPECT_TRUE(FAILED(hr) && hr != CO_E_SERVER_STOPPING)
-      << "the old factory still answers: " << hresultText(hr);
+      << "the old factory still answers: " << describeHresult(hr);
   hr = automation_client::waitForServer(kServerReachableMs);
-  ASSERT_EQ(hr, S_OK) << "no server after the init: " << hresultText(hr);
+  ASSERT_HR(hr, S_OK) << "no server after the init";
 
   auto client = startClient("create active");
   EXPECT_TRUE(host_.grantWhenRequested(kAnswerMs));
@@ -669,8 +659,8 @@ TEST_F(ServedAutomation, InitAfterATimedOutQuitServesAgain) {
 
   EXPECT_EQ(host_.ask("quit"), "quit 0");
   ComPtr<IDispatch> late;
-  hr = automation_client::createObject(late.out());
-  EXPECT_EQ(hr, REGDB_E_CLASSNOTREG) << hresultText(hr);
+  hr = automation_client::createObject(&late);
+  EXPECT_HR(hr, REGDB_E_CLASSNOTREG);
   EXPECT_EQ(host_.ask("unload"), "unloaded");
   EXPECT_EQ(host_.count("mapped"), 0) << "the server thread has ended";
 }
@@ -695,12 +685,12 @@ TEST_F(ServedAutomation, NoFactoryCallIsServedWhileAGrantIsWithheld) {
     SCOPED_TRACE(c.name);
     FactoryCallThread call(c.call);
     HRESULT hr = E_FAIL;
-    ASSERT_TRUE(call.holdsFactory(kAnswerMs, hr)) << hresultText(hr);
+    ASSERT_TRUE(call.holdsFactory(kAnswerMs, hr)) << describeHresult(hr);
     auto waiting = startClient("create");
     ASSERT_EQ(host_.awaitCount("requests", requests + 1, kAnswerMs), requests + 1);
     ASSERT_TRUE(call.call(kAnswerMs));
     EXPECT_FALSE(call.answered(kNotServedMs))
-        << "served while the grant was withheld: " << hresultText(call.result());
+        << "served while the grant was withheld: " << describeHresult(call.result());
     EXPECT_EQ(host_.count("requests"), requests + 1);
     EXPECT_EQ(host_.count("objects"), objects);
 
@@ -717,7 +707,7 @@ TEST_F(ServedAutomation, NoFactoryCallIsServedWhileAGrantIsWithheld) {
     }
     EXPECT_EQ(lines(waiting->readAll(kClientMs)), std::vector<std::string>{created});
     ASSERT_TRUE(call.answered(kClientMs)) << "never served";
-    EXPECT_EQ(call.result(), c.expected) << hresultText(call.result());
+    EXPECT_HR(call.result(), c.expected);
     EXPECT_EQ(host_.count("requests"), requests);
   }
 }
