@@ -1,5 +1,7 @@
 #include "raster_page.h"
 
+#include <limits>
+
 namespace rasterjet {
 namespace {
 
@@ -9,12 +11,15 @@ constexpr std::int32_t kUnitFactorCount = sizeof kUnitFactors / sizeof kUnitFact
 // The largest block the driver allocates: every byte offset into it fits an int32.
 constexpr std::int64_t kMaxBlock = 0x7FFFFFFF;
 
-// trunc(size / step + 0.5) as the last dot index of a page side, when it is at least 1 and fits
-// an int32 with room for the extra dot of the inclusive extent.
+// trunc(size / step + 0.5) as the last dot index of a page side, when that can be computed: the
+// step is a finite number above 0, and the index is at least 0 (a side of at least one dot; a
+// sheet of under half a step is one dot wide) and fits an int32 with room for the extra dot of
+// the inclusive extent.
 bool lastDot(double size, double step, std::int32_t& last) {
+  // Both conditions are also false for NaN.
+  if (!(step > 0.0 && step <= std::numeric_limits<double>::max())) return false;
   const double steps = size / step + 0.5;
-  // Also false for NaN.
-  if (!(steps >= 1.0 && steps < 2147483647.0)) return false;
+  if (!(steps > -1.0 && steps < 2147483647.0)) return false;
   last = static_cast<std::int32_t>(steps);
   return true;
 }

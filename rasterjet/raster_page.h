@@ -52,10 +52,11 @@ double unitFactor(std::int32_t unitsCode);
 // from the raster mode code (kRasterModes).
 // When the page can be held, sets bounds, bytesPerRow and the plane offsets that the colour
 // mode uses (the others keep their values) and returns the block size in bytes, at least 1.
-// Returns 0 for a page that cannot be held: a width or height that rounds to 0 steps, a step
-// count that is not a finite number within int32, or a block of more than 2^31 - 1 bytes (so
-// that every offset into the block fits an int32); bounds, bytesPerRow and the plane offsets are
-// then 0.
+// A side is trunc(size / step + 0.5) + 1 dots, so a sheet of under half a step is a page one dot
+// wide (or high). Returns 0 for a page whose size cannot be computed: a step of 0, a negative or
+// non-finite step, a size that is not a number or comes to fewer than one dot (trunc below 0),
+// a step count beyond int32, or a block of more than 2^31 - 1 bytes (so that every offset into
+// the block fits an int32); bounds, bytesPerRow and the plane offsets are then 0.
 std::uint32_t sizePage(const PageSettings& settings, RasterPage& page);
 
 // The byte that a cleared page is filled with: 0x77 (index 7, white) in colour mode 1, else 0.

@@ -129,13 +129,14 @@ TEST(PageSize, RefusesPagesThatCannotBeHeld) {
     PageSettings settings;
   };
   const Case cases[] = {
-      {"0 steps wide", {0.49, 1, 1, 1, 4, 80}},
-      {"0 steps high", {7, 0.4, 1, 1, 4, 80}},
       {"negative width", {-7, 1, 1, 1, 4, 80}},
-      {"negative height", {7, -1, 1, 1, 4, 82}},
+      {"a height of -1.5 steps: trunc(-1.0), no row", {7, -1.5, 1, 1, 4, 82}},
       {"step 0", {7, 1, 0, 1, 4, 80}},
       {"step 0 along y", {7, 1, 1, 0, 4, 80}},
       {"negative step", {7, 1, -1, 1, 4, 80}},
+      {"negative step and a small sheet", {0.3, 1, -1, 1, 4, 80}},
+      {"negative step along y", {7, -0.25, 1, -1, 4, 80}},
+      {"infinite step", {7, 1, std::numeric_limits<double>::infinity(), 1, 4, 80}},
       {"NaN width", {nan, 1, 1, 1, 4, 80}},
       {"NaN step", {7, 1, 1, nan, 4, 80}},
       {"infinite height", {7, inf, 1, 1, 4, 80}},
@@ -159,6 +160,33 @@ TEST(PageSize, RefusesPagesThatCannotBeHeld) {
     EXPECT_EQ(page.bytesPerRow, 0) << c.name;
     EXPECT_EQ(page.planeOffset1, 0) << c.name;
     EXPECT_EQ(page.planeOffset3, 0) << c.name;
+  }
+}
+
+// xMax = trunc(width / step + 0.5) and w = xMax + 1: a sheet of under half a step is still one
+// dot wide (or high), as is any size whose step count truncates to 0.
+TEST(PageSize, SheetsOfUnderHalfAStepAreOneDotPages) {
+  struct Case {
+    const char* name;
+    PageSettings settings;
+    std::int32_t xMax, yMax;
+    std::uint32_t block;
+  };
+  const Case cases[] = {
+      {"0.49 steps wide", {0.49, 1, 1, 1, 4, 80}, 0, 1, 6},  // 3 planes of 1 byte x 2 rows
+      {"0.4 steps high", {7, 0.4, 1, 1, 4, 80}, 7, 0, 3},
+      {"a sheet of 0 x 0", {0, 0, 1, 1, 4, 84}, 0, 0, 4},
+      {"indexed, 1 x 1", {0.2, 0.2, 1, 1, 4, 82}, 0, 0, 1},
+      {"a tiny sheet at a fine step", {1e-300, 1e-300, 0.25, 0.25, 4, 81}, 0, 0, 3},
+      {"-1 step: trunc(-0.5) is 0", {7, -1, 1, 1, 4, 80}, 7, 0, 3},
+      {"-1.49 steps", {-1.49, 1, 1, 1, 4, 80}, 0, 1, 6},
+  };
+  for (const Case& c : cases) {
+    RasterPage page = markedPage();
+    EXPECT_EQ(rasterjet::sizePage(c.settings, page), c.block) << c.name;
+    EXPECT_EQ(page.bounds.xMax, c.xMax) << c.name;
+    EXPECT_EQ(page.bounds.yMax, c.yMax) << c.name;
+    EXPECT_EQ(page.bytesPerRow, 1) << c.name;
   }
 }
 

@@ -157,7 +157,7 @@ TEST_F(RasterSlots, ABeginPlotOnAHeldPageGivesItBackFirst) {
   EXPECT_EQ(outputHex(), "") << "the unfinished page is not written";
   EXPECT_EQ(orvHost_liveBlocks(), 1);
   // A page that cannot be held gives the held one back too.
-  stat_->paperSizes[0].width = -1;
+  stat_->paperSizes[0].width = -7;
   EXPECT_EQ(begin(), 0x8000);
   EXPECT_EQ(orvHost_liveBlocks(), 0);
   EXPECT_EQ(pageState().pageBits, nullptr);
