@@ -9,7 +9,8 @@ if(DEFINED HOST_VERSION)
   list(APPEND args --host-version ${HOST_VERSION})
 endif()
 file(REMOVE ${out} ${trace})
-execute_process(COMMAND ${EMULATOR} ${ORVHOST} ${args}
+# A run that hangs (a module in an endless loop, a debugger waiting) is ended after a minute.
+execute_process(COMMAND ${EMULATOR} ${ORVHOST} ${args} TIMEOUT 60
   RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
 
 if(EXISTS ${JOURNAL}.fail)

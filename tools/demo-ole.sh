@@ -9,9 +9,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 win="${ORV_WIN32_BIN:-$root/build/win32/bin}"
 answer_wait=20   # seconds for each answer of the host (its quit waits 5 s at most)
 client_wait=60   # seconds for a client run
+host_limit=300   # seconds for the whole run of the host
 
 echo "== automation server: orvhost serve olebridge.dll, a client in another process"
-coproc HOST { exec wine "$win/orvhost.exe" serve "$win/olebridge.dll"; }
+coproc HOST {
+  exec timeout --kill-after=10 "$host_limit" wine "$win/orvhost.exe" serve "$win/olebridge.dll"
+}
 host_pid=$HOST_PID
 host_in=${HOST[1]}
 host_out=${HOST[0]}
@@ -37,7 +40,8 @@ ask() {
 client() {
   echo "   client automation_client $*"
   local rc=0
-  timeout "$client_wait" wine "$win/automation_client.exe" "$@" | sed 's/^/            /' || rc=$?
+  timeout --kill-after=10 "$client_wait" wine "$win/automation_client.exe" "$@" |
+    sed 's/^/            /' || rc=$?
   echo "            (exit $rc)"
 }
 
@@ -61,6 +65,7 @@ for _ in $(seq 100); do
   kill -0 "$host_pid" 2>/dev/null || break
   sleep 0.1
 done
+stop_host
 rc=0
 wait "$host_pid" || rc=$?
 trap - EXIT

@@ -10,6 +10,7 @@ win="${ORV_WIN32_BIN:-$root/build/win32/bin}"
 native="${ORV_NATIVE_BIN:-$root/build/native/bin}"
 out="${ORV_DEMO_OUT:-$root/out}"
 mkdir -p "$out"
+wine_limit=120   # seconds for each Wine run
 
 echo "== colour raster printer: samples/*.journal through rasterjet.dll, raster modes 80 to 85"
 for journal in "$root"/samples/*.journal; do
@@ -26,7 +27,7 @@ for journal in "$root"/samples/*.journal; do
       echo "setLineWeight 3"
       grep -vE '^[[:space:]]*(moveTo|penUp|expect)([[:space:]]|$)' "$journal"
     } > "$base.journal"
-    wine "$win/orvhost.exe" plot "$win/rasterjet.dll" "$base.journal" -o "$base.pcl"
+    timeout --kill-after=10 "$wine_limit" wine "$win/orvhost.exe" plot "$win/rasterjet.dll" "$base.journal" -o "$base.pcl"
     "$native/pclview" "$base.pcl" -o "$base.png"
   done
 done

@@ -8,11 +8,13 @@ win="$root/build/win32/bin"
 native="$root/build/native/bin"
 out="$root/out"
 mkdir -p "$out"
+# Every Wine run has a time limit, so that nothing can hang the demo.
+wine_limit=120
 
 echo "== pen plotter: samples/*.journal through penplot.dll"
 for journal in "$root"/samples/*.journal; do
   name=$(basename "$journal" .journal)
-  wine "$win/orvhost.exe" plot "$win/penplot.dll" "$journal" -o "$out/$name.plt"
+  timeout --kill-after=10 "$wine_limit" wine "$win/orvhost.exe" plot "$win/penplot.dll" "$journal" -o "$out/$name.plt"
   "$native/plotview" "$out/$name.plt" -o "$out/$name.svg"
 done
 
