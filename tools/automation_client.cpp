@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "automation_client_calls.h"
-#include "token_message.h"
 #include "com_objects.h"
+#include "token_message.h"
 
 namespace {
 

@@ -2,9 +2,8 @@
 
 #include <cstdint>
 
-#include "number_text.h"
-
 #include "com_objects.h"
+#include "number_text.h"
 
 namespace automation_client {
 namespace {

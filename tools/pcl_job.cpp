@@ -1,7 +1,9 @@
 #include "pcl_job.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
-#include <string_view>
+#include <utility>
 
 #include "number_text.h"
 
@@ -9,8 +11,6 @@ namespace pclview {
 namespace {
 
 constexpr std::uint8_t ESC = 0x1B;
-// Rows wider than this are refused rather than allocated.
-constexpr std::int64_t kMaxWidth = 1 << 24;
 
 // One parameter of a parameterized command: ESC, group ('*' and a letter), value, letter.
 struct Parameter {
@@ -19,46 +19,56 @@ struct Parameter {
   bool terminates;  // the letter was upper case
   bool hasValue;
   bool fractional;
-  std::int64_t value;     // beyond an int64: the largest of its sign
-  std::string_view text;  // the sign and digits as the job has them
+  std::int64_t value;  // beyond an int64: the largest of its sign
+  std::string text;    // the sign and digits as the job has them (the first 24 of a longer run)
 };
 
+// Reads one job from the reader's offset. Every check is made before the bytes it concerns are
+// taken, and a row's data are decoded straight from the reader, so the memory is one row.
 class JobReader {
  public:
-  JobReader(const std::uint8_t* data, std::size_t size, std::vector<Page>& pages, JobError& error)
-      : data_(data), size_(size), pages_(pages), error_(error) {}
+  JobReader(viewers::ByteReader& in, const ReadLimits& limits, Page& page, RowSink* rows,
+            JobError& error)
+      : in_(in), limits_(limits), page_(page), rows_(rows), error_(error) {}
 
-  bool run() {
-    while (at_ < size_) {
-      if (data_[at_] != ESC)
-        return fail(at_, "byte " + textnum::hex(data_[at_], 2) + " outside a command");
-      if (!command()) return false;
+  JobResult run() {
+    page_ = Page{};
+    if (in_.atEnd()) return JobResult::END;
+    while (!done_) {
+      std::uint8_t b = 0;
+      if (!in_.peek(b)) {
+        fail(in_.offset(),
+             inJob_ ? "the job ends without its closing printer reset" : "truncated command");
+        return JobResult::ERROR;
+      }
+      if (b != ESC) {
+        fail(in_.offset(), "byte " + textnum::hex(b, 2) + " outside a command");
+        return JobResult::ERROR;
+      }
+      if (!command()) return JobResult::ERROR;
     }
-    if (inJob_) return fail(size_, "the job ends without its closing printer reset");
-    return true;
+    return JobResult::PAGE;
   }
 
  private:
-  bool fail(std::size_t offset, const std::string& message) {
+  bool fail(std::uint64_t offset, const std::string& message) {
     error_.offset = offset;
     error_.message = message;
     return false;
   }
 
   bool command() {
-    const std::size_t start = at_;
-    if (at_ + 1 >= size_) return fail(start, "truncated command");
-    const std::uint8_t kind = data_[at_ + 1];
-    if (kind == 'E') {
-      at_ += 2;
-      return reset(start);
-    }
+    const std::uint64_t start = in_.offset();
+    std::uint8_t escape = 0;
+    std::uint8_t kind = 0;
+    in_.next(escape);
+    if (!in_.next(kind)) return fail(start, "truncated command");
+    if (kind == 'E') return reset(start);
     if (kind != '*') return fail(start, "unknown command ESC " + textnum::hex(kind, 2));
-    if (at_ + 2 >= size_) return fail(start, "truncated command");
-    const std::uint8_t group = data_[at_ + 2];
+    std::uint8_t group = 0;
+    if (!in_.next(group)) return fail(start, "truncated command");
     if (group < 0x60 || group > 0x7E)
-      return fail(at_ + 2, "bad command group " + textnum::hex(group, 2));
-    at_ += 3;
+      return fail(start + 2, "bad command group " + textnum::hex(group, 2));
     for (;;) {
       Parameter p{static_cast<char>(group), 0, false, false, false, 0, {}};
       if (!readParameter(start, p)) return false;
@@ -68,33 +78,48 @@ class JobReader {
   }
 
   // Value (sign, digits, optional fraction) and parameter letter.
-  bool readParameter(std::size_t start, Parameter& p) {
-    const std::size_t valueAt = at_;
-    if (at_ < size_ && (data_[at_] == '+' || data_[at_] == '-')) ++at_;
-    const std::size_t digitsAt = at_;
-    while (at_ < size_ && data_[at_] >= '0' && data_[at_] <= '9') ++at_;
-    p.hasValue = at_ > digitsAt;
+  bool readParameter(std::uint64_t start, Parameter& p) {
+    // Only the first digits are kept: a value that long is out of every range anyway, and the
+    // memory stays bounded whatever the job holds.
+    constexpr std::size_t kKeptDigits = 24;
+    std::uint8_t b = 0;
+    std::string sign;
+    if (in_.peek(b) && (b == '+' || b == '-')) {
+      sign = static_cast<char>(b);
+      in_.skip(1);
+    }
+    std::string digits;
+    bool cut = false;
+    while (in_.peek(b) && b >= '0' && b <= '9') {
+      if (digits.size() < kKeptDigits) {
+        digits += static_cast<char>(b);
+      } else {
+        cut = true;
+      }
+      in_.skip(1);
+    }
+    p.hasValue = !digits.empty();
     if (p.hasValue) {
-      p.text = std::string_view(reinterpret_cast<const char*>(data_ + valueAt), at_ - valueAt);
-      if (textnum::parseInteger(p.text, p.value) != textnum::Fault::none) {
-        p.value = p.text[0] == '-' ? std::numeric_limits<std::int64_t>::min()
-                                   : std::numeric_limits<std::int64_t>::max();
+      p.text = sign + digits + (cut ? "..." : "");
+      if (cut || textnum::parseInteger(sign + digits, p.value) != textnum::Fault::none) {
+        p.value = sign == "-" ? std::numeric_limits<std::int64_t>::min()
+                              : std::numeric_limits<std::int64_t>::max();
       }
     }
-    if (at_ < size_ && data_[at_] == '.') {
+    if (in_.peek(b) && b == '.') {
       p.fractional = true;
-      ++at_;
-      while (at_ < size_ && data_[at_] >= '0' && data_[at_] <= '9') ++at_;
+      in_.skip(1);
+      while (in_.peek(b) && b >= '0' && b <= '9') in_.skip(1);
     }
-    if (at_ >= size_) return fail(start, "truncated command");
-    const std::uint8_t letter = data_[at_++];
+    std::uint8_t letter = 0;
+    if (!in_.next(letter)) return fail(start, "truncated command");
     if (letter >= 0x60 && letter <= 0x7E) {
       p.letter = static_cast<char>(letter - 0x20);
     } else if (letter >= 0x40 && letter <= 0x5E) {
       p.letter = static_cast<char>(letter);
       p.terminates = true;
     } else {
-      return fail(at_ - 1, "bad parameter character " + textnum::hex(letter, 2));
+      return fail(in_.offset() - 1, "bad parameter character " + textnum::hex(letter, 2));
     }
     return true;
   }
@@ -107,23 +132,18 @@ class JobReader {
     return text;
   }
 
-  bool reset(std::size_t start) {
+  bool reset(std::uint64_t start) {
     if (inRaster_) return fail(start, "printer reset inside raster graphics");
     if (!inJob_) {
       inJob_ = true;
-      page_ = Page{};
-      haveSetup_ = false;
-      haveRaster_ = false;
-      compression_ = 0;
       return true;
     }
     if (!haveRaster_) return fail(start, "a job without raster graphics");
-    pages_.push_back(std::move(page_));
-    inJob_ = false;
+    done_ = true;
     return true;
   }
 
-  bool apply(std::size_t start, const Parameter& p) {
+  bool apply(std::uint64_t start, const Parameter& p) {
     if (!inJob_) return fail(start, name(p) + " before the job's opening printer reset");
     if (p.fractional) return fail(start, name(p) + ": fractional values are not read");
     const bool data = (p.group == 'v' || p.group == 'b') && (p.letter == 'W' || p.letter == 'V');
@@ -131,6 +151,7 @@ class JobReader {
     switch (p.group) {
       case 't':
         if (p.letter == 'R') {
+          if (p.value < 0 || p.value > 65535) return fail(start, name(p) + ": no resolution");
           page_.resolution = static_cast<int>(p.value);
           return true;
         }
@@ -148,7 +169,7 @@ class JobReader {
           case 'S':
             return rasterWidth(start, p);
           case 'T':
-            return true;
+            return rasterHeight(start, p);
           case 'A':
             return startRaster(start, p);
           case 'B':
@@ -168,17 +189,16 @@ class JobReader {
     return fail(start, "unknown command " + name(p));
   }
 
-  bool notInRaster(std::size_t start, const Parameter& p) {
+  bool notInRaster(std::uint64_t start, const Parameter& p) {
     if (inRaster_) return fail(start, name(p) + " inside raster graphics");
     return true;
   }
 
-  bool configureImageData(std::size_t start, const Parameter& p) {
+  bool configureImageData(std::uint64_t start, const Parameter& p) {
     if (!notInRaster(start, p)) return false;
     if (p.value != 6) return fail(start, name(p) + ": only the 6-byte form is read");
-    if (size_ - at_ < 6) return fail(start, name(p) + ": its data end early");
-    const std::uint8_t* d = data_ + at_;
-    at_ += 6;
+    std::uint8_t d[6];
+    if (!in_.read(d, sizeof d)) return fail(start, name(p) + ": its data end early");
     if (d[0] != 0)
       return fail(start, "configure image data: colour space " + std::to_string(d[0]) +
                              " (only 0, device RGB, is read)");
@@ -194,7 +214,7 @@ class JobReader {
     return true;
   }
 
-  bool simpleColor(std::size_t start, const Parameter& p) {
+  bool simpleColor(std::uint64_t start, const Parameter& p) {
     if (!notInRaster(start, p)) return false;
     // The colour mode whose set-up command, as the driver writes it, this one is.
     const std::string command = "\x1B*r" + std::to_string(p.value) + "U";
@@ -206,14 +226,42 @@ class JobReader {
     return true;
   }
 
-  bool rasterWidth(std::size_t start, const Parameter& p) {
+  std::string limitText() const {
+    return "the limit of " + std::to_string(limits_.maxPixels) + " pixels a page (--max-pixels)";
+  }
+
+  // width x height within the limit.
+  bool pageFits(std::int64_t width, std::int64_t height) const {
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <=
+           limits_.maxPixels;
+  }
+
+  bool rasterWidth(std::uint64_t start, const Parameter& p) {
     if (!notInRaster(start, p)) return false;
-    if (p.value < 1 || p.value > kMaxWidth) return fail(start, name(p) + ": width out of range");
+    if (p.value < 1) return fail(start, name(p) + ": width out of range");
+    if (p.value > ReadLimits::kMaxWidth) {
+      return fail(start, name(p) + ": a row of " + std::to_string(p.value) +
+                             " pixels is wider than the " + std::to_string(ReadLimits::kMaxWidth) +
+                             " that are read");
+    }
+    if (!pageFits(p.value, std::max<std::int64_t>(1, page_.declaredHeight))) {
+      return fail(start, name(p) + ": the page is larger than " + limitText());
+    }
     page_.width = static_cast<std::int32_t>(p.value);
     return true;
   }
 
-  bool compression(std::size_t start, const Parameter& p) {
+  bool rasterHeight(std::uint64_t start, const Parameter& p) {
+    if (!notInRaster(start, p)) return false;
+    if (p.value < 0 || p.value > INT32_MAX) return fail(start, name(p) + ": height out of range");
+    if (!pageFits(std::max<std::int64_t>(1, page_.width), p.value)) {
+      return fail(start, name(p) + ": the page is larger than " + limitText());
+    }
+    page_.declaredHeight = static_cast<std::int32_t>(p.value);
+    return true;
+  }
+
+  bool compression(std::uint64_t start, const Parameter& p) {
     if (p.value != 0 && p.value != 1) {
       return fail(start, name(p) + ": only methods 0 (plain) and 1 (run-length) are read");
     }
@@ -222,7 +270,7 @@ class JobReader {
     return true;
   }
 
-  bool startRaster(std::size_t start, const Parameter& p) {
+  bool startRaster(std::uint64_t start, const Parameter& p) {
     if (!notInRaster(start, p)) return false;
     if (haveRaster_) return fail(start, "a second raster graphics block in one job");
     if (!haveSetup_) return fail(start, "raster graphics without a colour set-up");
@@ -233,48 +281,56 @@ class JobReader {
     const std::int64_t bits =
         page_.setup == rasterjet::COLOR_MODE_INDEXED ? page_.bitsPerIndex : colors.bitsPerDot;
     rowBytes_ = static_cast<std::size_t>((page_.width * bits + 7) / 8);
-    row_.assign(static_cast<std::size_t>(page_.width), 0);
+    planeRow_.assign(rowBytes_, 0);
+    if (rows_ != nullptr) row_.assign(static_cast<std::size_t>(page_.width), 0);
     plane_ = 0;
     inRaster_ = true;
     haveRaster_ = true;
     return true;
   }
 
-  bool endRaster(std::size_t start, const Parameter& p) {
+  bool endRaster(std::uint64_t start, const Parameter& p) {
     if (!inRaster_) return fail(start, name(p) + " outside raster graphics");
     if (plane_ != 0) return fail(start, "raster graphics end inside a row");
     inRaster_ = false;
     return true;
   }
 
-  // Decodes `n` data bytes at at_ into planeRow_, which must come to exactly rowBytes_.
-  bool decodePlane(std::size_t start, const Parameter& p, std::size_t n) {
-    planeRow_.clear();
-    const std::uint8_t* d = data_ + at_;
+  // Decodes the `n` data bytes at the reader's offset into planeRow_, which they must fill
+  // exactly.
+  bool decodePlane(std::uint64_t start, const Parameter& p, std::size_t n) {
+    std::size_t filled = 0;
     if (compression_ == 0) {
-      planeRow_.assign(d, d + n);
-    } else {
-      if (n % 2 != 0) return fail(start, name(p) + ": run-length data of odd length");
-      for (std::size_t i = 0; i < n; i += 2) {
-        if (planeRow_.size() + d[i] + 1u > rowBytes_) {
-          return fail(start, name(p) + ": run-length data decode past the row's " +
-                                 std::to_string(rowBytes_) + " bytes");
-        }
-        planeRow_.insert(planeRow_.end(), std::size_t{d[i]} + 1, d[i + 1]);
+      if (n != rowBytes_) {
+        return fail(start, name(p) + ": row data of " + std::to_string(n) +
+                               " bytes where the raster width needs " + std::to_string(rowBytes_));
       }
+      in_.read(planeRow_.data(), n);
+      return true;
     }
-    if (planeRow_.size() != rowBytes_) {
-      return fail(start, name(p) + ": row data of " + std::to_string(planeRow_.size()) +
+    if (n % 2 != 0) return fail(start, name(p) + ": run-length data of odd length");
+    for (std::size_t i = 0; i < n; i += 2) {
+      std::uint8_t pair[2];
+      in_.read(pair, 2);
+      const std::size_t count = std::size_t{pair[0]} + 1;
+      if (filled + count > rowBytes_) {
+        return fail(start, name(p) + ": run-length data decode past the row's " +
+                               std::to_string(rowBytes_) + " bytes");
+      }
+      std::fill_n(planeRow_.begin() + static_cast<std::ptrdiff_t>(filled), count, pair[1]);
+      filled += count;
+    }
+    if (filled != rowBytes_) {
+      return fail(start, name(p) + ": row data of " + std::to_string(filled) +
                              " bytes where the raster width needs " + std::to_string(rowBytes_));
     }
     return true;
   }
 
-  bool transfer(std::size_t start, const Parameter& p) {
+  bool transfer(std::uint64_t start, const Parameter& p) {
     if (!inRaster_) return fail(start, name(p) + " outside raster graphics");
     if (p.value < 0) return fail(start, name(p) + ": negative data length");
-    // Compared before it is narrowed, so that no length wraps to the bytes at hand.
-    if (static_cast<std::uint64_t>(p.value) > size_ - at_) {
+    if (in_.remaining() < static_cast<std::uint64_t>(p.value)) {
       return fail(start, name(p) + ": its data end early");
     }
     const auto n = static_cast<std::size_t>(p.value);
@@ -286,15 +342,20 @@ class JobReader {
       return fail(start, name(p) + ": the row ends after " + std::to_string(plane_ + 1) + " of " +
                              std::to_string(planes_) + " planes");
     }
+    if (plane_ == 0 && !pageFits(page_.width, std::int64_t{page_.height} + 1)) {
+      return fail(start, "row " + std::to_string(page_.height + 1) +
+                             " makes the page larger than " + limitText());
+    }
     if (!decodePlane(start, p, n)) return false;
-    at_ += n;
-    mergePlane();
+    if (rows_ != nullptr) mergePlane();
     if (compression_ == 1) rowCompressed_ = true;
     if (lastPlane) {
-      page_.pixels.insert(page_.pixels.end(), row_.begin(), row_.end());
+      if (rows_ != nullptr) {
+        rows_->row(page_, row_.data());
+        row_.assign(row_.size(), 0);
+      }
       ++page_.height;
       if (rowCompressed_) ++page_.compressedRows;
-      row_.assign(row_.size(), 0);
       rowCompressed_ = false;
       plane_ = 0;
     } else {
@@ -325,11 +386,12 @@ class JobReader {
     }
   }
 
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::vector<Page>& pages_;
+  viewers::ByteReader& in_;
+  const ReadLimits& limits_;
+  Page& page_;
+  RowSink* rows_;
   JobError& error_;
-  std::size_t at_ = 0;
+  bool done_ = false;
   bool inJob_ = false;
   bool inRaster_ = false;
   bool haveSetup_ = false;
@@ -339,16 +401,42 @@ class JobReader {
   int plane_ = 0;
   bool rowCompressed_ = false;
   std::size_t rowBytes_ = 0;
-  Page page_;
   std::vector<std::uint8_t> row_;       // the pixels of the row being received
   std::vector<std::uint8_t> planeRow_;  // one decoded plane row
 };
 
+// Keeps every row in the page's pixels.
+class PixelCollector : public RowSink {
+ public:
+  explicit PixelCollector(std::vector<std::uint8_t>& pixels) : pixels_(pixels) {}
+  void row(const Page& page, const std::uint8_t* pixels) override {
+    pixels_.insert(pixels_.end(), pixels, pixels + page.width);
+  }
+
+ private:
+  std::vector<std::uint8_t>& pixels_;
+};
+
 }  // namespace
 
-bool readJobs(const std::uint8_t* data, std::size_t size, std::vector<Page>& pages,
-              JobError& error) {
-  return JobReader(data, size, pages, error).run();
+JobResult readJob(viewers::ByteReader& in, const ReadLimits& limits, Page& page, RowSink* rows,
+                  JobError& error) {
+  return JobReader(in, limits, page, rows, error).run();
+}
+
+bool readJobs(const std::uint8_t* data, std::size_t size, std::vector<Page>& pages, JobError& error,
+              const ReadLimits& limits) {
+  viewers::ByteReader in(data, size);
+  for (;;) {
+    Page page;
+    std::vector<std::uint8_t> pixels;
+    PixelCollector collector(pixels);
+    const JobResult result = readJob(in, limits, page, &collector, error);
+    if (result == JobResult::END) return true;
+    if (result == JobResult::ERROR) return false;
+    page.pixels = std::move(pixels);
+    pages.push_back(std::move(page));
+  }
 }
 
 Rgb pixelColor(ColorMode setup, std::uint8_t pixel) {

@@ -14,34 +14,45 @@ const char* penColour(int pen) {
 
 }  // namespace
 
-std::string renderSvg(const Simulation& sim) {
-  std::int64_t minX = 0, minY = 0, maxX = 1, maxY = 1;
-  for (const Segment& s : sim.segments) {
-    minX = std::min({minX, s.x0, s.x1});
-    maxX = std::max({maxX, s.x0, s.x1});
-    minY = std::min({minY, s.y0, s.y1});
-    maxY = std::max({maxY, s.y0, s.y1});
-  }
-  const std::int64_t width = maxX - minX;
-  const std::int64_t height = maxY - minY;
+void SvgExtent::add(const Segment& s) {
+  minX = std::min({minX, s.x0, s.x1});
+  maxX = std::max({maxX, s.x0, s.x1});
+  minY = std::min({minY, s.y0, s.y1});
+  maxY = std::max({maxY, s.y0, s.y1});
+}
+
+void writeSvgHead(std::ostream& svg, const SvgExtent& e) {
+  const std::int64_t width = e.maxX - e.minX;
+  const std::int64_t height = e.maxY - e.minY;
   const std::int64_t margin = std::max<std::int64_t>(2, std::max(width, height) / 50);
   const double stroke = std::max(1.0, static_cast<double>(std::max(width, height)) / 400.0);
-
-  std::ostringstream svg;
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << (minX - margin) << ' '
-      << (-maxY - margin) << ' ' << (width + 2 * margin) << ' ' << (height + 2 * margin)
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << (e.minX - margin) << ' '
+      << (-e.maxY - margin) << ' ' << (width + 2 * margin) << ' ' << (height + 2 * margin)
       << "\" width=\"800\" height=\""
       << std::max<std::int64_t>(1, 800 * (height + 2 * margin) / (width + 2 * margin)) << "\">\n"
-      << "<rect x=\"" << (minX - margin) << "\" y=\"" << (-maxY - margin) << "\" width=\""
+      << "<rect x=\"" << (e.minX - margin) << "\" y=\"" << (-e.maxY - margin) << "\" width=\""
       << (width + 2 * margin) << "\" height=\"" << (height + 2 * margin) << "\" fill=\"white\"/>\n"
       << "<g stroke-linecap=\"round\" stroke-width=\"" << stroke << "\">\n";
-  for (const Segment& s : sim.segments) {
-    // SVG's Y grows downward; the plotter's upward.
-    svg << "<line x1=\"" << s.x0 << "\" y1=\"" << -s.y0 << "\" x2=\"" << s.x1 << "\" y2=\"" << -s.y1
-        << "\" stroke=\"" << penColour(s.pen) << "\"/>\n";
-  }
+}
+
+void writeSvgSegment(std::ostream& svg, const Segment& s) {
+  // SVG's Y grows downward; the plotter's upward.
+  svg << "<line x1=\"" << s.x0 << "\" y1=\"" << -s.y0 << "\" x2=\"" << s.x1 << "\" y2=\"" << -s.y1
+      << "\" stroke=\"" << penColour(s.pen) << "\"/>\n";
+}
+
+void writeSvgEnd(std::ostream& svg) {
   svg << "</g>\n</svg>\n";
+}
+
+std::string renderSvg(const std::vector<Segment>& segments) {
+  SvgExtent extent;
+  for (const Segment& s : segments) extent.add(s);
+  std::ostringstream svg;
+  writeSvgHead(svg, extent);
+  for (const Segment& s : segments) writeSvgSegment(svg, s);
+  writeSvgEnd(svg);
   return svg.str();
 }
 

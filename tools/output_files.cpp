@@ -1,0 +1,111 @@
+#include "output_files.h"
+
+#include <system_error>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace viewers {
+namespace {
+
+unsigned long processId() {
+#if defined(_WIN32)
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
+}
+
+// Renames `from` onto `to`, replacing a file that is there.
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+#if defined(_WIN32)
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+  std::error_code ec;
+  std::filesystem::rename(from, to, ec);
+  return !ec;
+#endif
+}
+
+}  // namespace
+
+OutputFiles::~OutputFiles() {
+  removeTemporaries();
+}
+
+void OutputFiles::removeTemporaries() {
+  for (Output& output : outputs_) {
+    output.stream.reset();
+    std::error_code ec;
+    std::filesystem::remove(output.temporary, ec);
+  }
+  outputs_.clear();
+}
+
+bool OutputFiles::closeLast(std::string& error) {
+  if (outputs_.empty() || !outputs_.back().stream) return true;
+  Output& last = outputs_.back();
+  last.stream->close();
+  const bool ok = static_cast<bool>(*last.stream);
+  last.stream.reset();
+  if (!ok) error = "cannot write " + displayPath(last.target);
+  return ok;
+}
+
+std::ofstream* OutputFiles::open(const std::filesystem::path& target, std::string& error) {
+  if (!closeLast(error)) return nullptr;
+  Output output;
+  output.target = target;
+  output.temporary = target;
+  output.temporary +=
+      "." + std::to_string(processId()) + "-" + std::to_string(outputs_.size()) + ".part";
+  output.stream = std::make_unique<std::ofstream>(output.temporary, std::ios::binary);
+  if (!*output.stream) {
+    error = "cannot write " + displayPath(target);
+    return nullptr;
+  }
+  outputs_.push_back(std::move(output));
+  return outputs_.back().stream.get();
+}
+
+bool OutputFiles::commit(std::string& error) {
+  if (!closeLast(error)) {
+    removeTemporaries();
+    return false;
+  }
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    if (!replaceFile(outputs_[i].temporary, outputs_[i].target)) {
+      error = "cannot write " + displayPath(outputs_[i].target);
+      outputs_.erase(outputs_.begin(), outputs_.begin() + static_cast<std::ptrdiff_t>(i));
+      removeTemporaries();
+      return false;
+    }
+  }
+  outputs_.clear();
+  return true;
+}
+
+bool sameFile(const std::filesystem::path& target, const std::filesystem::path& input) {
+  std::error_code ec;
+  return std::filesystem::equivalent(target, input, ec) && !ec;
+}
+
+std::filesystem::path numberedPath(const std::filesystem::path& out, std::size_t index) {
+  if (index == 0) return out;
+  std::filesystem::path numbered = out;
+  const std::filesystem::path extension = out.extension();
+  numbered.replace_filename(out.stem());
+  numbered += "-" + std::to_string(index + 1);
+  numbered += extension;
+  return numbered;
+}
+
+std::string displayPath(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace viewers
