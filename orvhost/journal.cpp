@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "display_text.h"
 #include "journal_language.h"
 #include "orvanta_control.h"
 #include "token_message.h"
@@ -166,13 +167,30 @@ bool JournalPlayer::play(std::istream& in, std::string& error) {
     ++lineNumber;
     // A byte-order mark, as some editors write it, is not part of the first command.
     if (lineNumber == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    if (lineObserver_) lineObserver_(lineNumber, line);
     if (!playLine(line, lineNumber, error)) return false;
   }
   if (in.bad() || (in.fail() && !in.eof())) {
-    error = name_ + ": cannot read the journal after line " + std::to_string(lineNumber);
+    error = escapeForDisplay(name_) + ": cannot read the journal after line " +
+            std::to_string(lineNumber);
     return false;
   }
-  return true;
+  return finish(error);
+}
+
+std::string JournalPlayer::refusal() const {
+  return "beginPlot refused the page with status " +
+         textnum::hex(static_cast<std::uint32_t>(lastStatus_.value_or(0)));
+}
+
+bool JournalPlayer::finish(std::string& error) {
+  if (refusedLine_ == 0) return true;
+  const int line = refusedLine_;
+  refusedLine_ = 0;
+  const std::string status = textnum::hex(static_cast<std::uint32_t>(lastStatus_.value_or(0)));
+  error = escapeForDisplay(textnum::lineMessage(
+      name_, line, refusal() + ", and the journal ends without `expect status " + status + "`"));
+  return false;
 }
 
 bool JournalPlayer::playLine(const std::string& rawLine, int lineNumber, std::string& error) {
@@ -180,6 +198,20 @@ bool JournalPlayer::playLine(const std::string& rawLine, int lineNumber, std::st
   Words words;
   if (!(text >> words.command)) return true;
   for (std::string word; text >> word;) words.args.push_back(word);
+  // A page that beginPlot refused: only a check of its status may come next.
+  if (refusedLine_ != 0) {
+    const int refused = refusedLine_;
+    refusedLine_ = 0;
+    if (words.command != "expect" || words.args.empty() || words.args[0] != "status") {
+      const std::string status = textnum::hex(static_cast<std::uint32_t>(lastStatus_.value_or(0)));
+      error = escapeForDisplay(textnum::lineMessage(
+          name_, refused,
+          refusal() + ", and line " + std::to_string(lineNumber) + " goes on with " +
+              words.command + " (write `expect status " + status +
+              "` after beginPlot when the refusal is meant)"));
+      return false;
+    }
+  }
   std::string what;
   const JournalWord* command = findJournalCommand(words.command);
   bool ok = false;
@@ -188,8 +220,10 @@ bool JournalPlayer::playLine(const std::string& rawLine, int lineNumber, std::st
   } else {
     ok = command->shape == S::FIELD ? playField(*command, words, what)
                                     : playCommand(*command, words, what);
+    if (ok && command->slot == 0 && lastStatus_ && *lastStatus_ != 0) refusedLine_ = lineNumber;
   }
-  if (!ok) error = textnum::lineMessage(name_, lineNumber, what);
+  // Control characters and bytes that are not UTF-8 never reach the terminal as they are.
+  if (!ok) error = escapeForDisplay(textnum::lineMessage(name_, lineNumber, what));
   return ok;
 }
 
@@ -307,21 +341,28 @@ bool JournalPlayer::playField(const JournalWord& command, const Words& words, st
                  : tokenMessage(fault, args[1]);
       return false;
     }
+    // Statuses and flags are hex by nature: both sides of a mismatch are shown so.
+    const bool hexNatured = field->kind == JournalKind::PSEUDO_FIELD || field->shape == S::UINT32;
+    auto show = [hexNatured](std::int64_t v) {
+      return hexNatured ? textnum::hex(static_cast<std::uint32_t>(v)) : std::to_string(v);
+    };
+    std::int64_t held = 0;
     if (field->kind == JournalKind::PSEUDO_FIELD) {  // status, of the last beginPlot
       if (!lastStatus_) {
         what = "expect status: no beginPlot has run";
         return false;
       }
-      same = *lastStatus_ == wanted;
-      found = std::to_string(*lastStatus_);
+      held = *lastStatus_;
     } else if (isSet) {
       storeInteger(field->shape, at, wanted);
       return true;
     } else {
-      const std::int64_t held = loadInteger(field->shape, at);
-      same = held == wanted;
-      found = std::to_string(held);
+      held = loadInteger(field->shape, at);
     }
+    if (held == wanted) return true;
+    what = "expected " + subject + " " + (hexNatured ? show(wanted) : args[1]) + ", found " +
+           show(held);
+    return false;
   }
   if (same) return true;
   what = "expected " + subject;

@@ -52,7 +52,9 @@ constexpr JournalWord kLanguage[] = {
      .help = "store VALUE in the field FIELD (below)"},
     {.kind = K::COMMAND, .name = "beginPlot", .arguments = "", .shape = S::NONE,
      .action = &callSlot<&PlotDriverEntries::beginPlot>,
-     .slot = 0, .help = "slot 0; `expect status` reads what it returned"},
+     .slot = 0,
+     .help = "slot 0; `expect status` reads what it returned, and must come next when that is "
+             "not 0 (a refused page)"},
     {.kind = K::COMMAND, .name = "endPlot", .arguments = "", .shape = S::NONE,
      .action = &callSlot<&PlotDriverEntries::endPlot>,
      .slot = 1, .help = "slot 1"},

@@ -14,7 +14,9 @@ class LoadedModule {
   LoadedModule& operator=(const LoadedModule&) = delete;
   LoadedModule(LoadedModule&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
 
-  // Loads `path`; on failure returns false and sets `error` to the platform's reason.
+  // Loads the module file at `path` (UTF-8, any characters); on failure returns false and sets
+  // `error` to the platform's reason, with the system's error code under Win32 and no
+  // placeholder left in its text.
   bool load(const std::string& path, std::string& error);
   // The address of the export `name`, or null.
   void* symbol(const char* name) const;

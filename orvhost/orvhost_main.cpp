@@ -3,50 +3,58 @@
 //   orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]
 //   orvhost serve MODULE [--grant auto|never]
 //                 [--fail-script init|automation|automation-s-false|marshal]
-//   orvhost help journal
+//   orvhost help [plot|serve|journal] | orvhost --help
 //
 // Loads MODULE, runs the version handshake with N (default 0x550), installs the driver, plays
 // JOURNAL and writes every plot-output byte to OUT (and the trace of the module's host calls to
-// TRACE). Exits 0 when the journal ran to its end with every expectation met, 1 when the run
-// failed (the message names the journal line), 2 on a usage error. `help journal` prints the
-// journal language and exits 0.
+// TRACE). Exits 0 when the journal ran to its end with every expectation met (OUT and TRACE are
+// then written, whole), 1 when the run failed (the message names the journal line; no OUT or
+// TRACE is written and older ones stay as they were), 2 on a usage error. Paths may hold any
+// characters: under Win32 the arguments come in as wide strings and reach the file system so.
+// `help journal` prints the journal language; every help exits 0.
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "crash_report.h"
+#include "display_text.h"
 #include "journal.h"
 #include "journal_language.h"
 #include "orvanta_control.h"
 #include "plot_session.h"
+#include "run_outputs.h"
 #include "serve_session.h"
 #include "token_message.h"
+#include "utf8_paths.h"
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]\n"
-    "       orvhost serve MODULE [--grant auto|never] [--fail-script "
-    "init|automation|automation-s-false|marshal]\n"
-    "       orvhost help journal\n";
+constexpr char kPlotUsage[] =
+    "usage: orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]\n";
+constexpr char kHelpUsage[] = "       orvhost help [plot|serve|journal]\n";
 
-int usage(const char* problem) {
-  if (problem != nullptr) std::fprintf(stderr, "orvhost: %s\n", problem);
-  std::fputs(kUsage, stderr);
+void printUsage(std::FILE* to) {
+  std::fputs(kPlotUsage, to);
+  // The serve lines without their "usage: ".
+  std::fprintf(to, "       %s", orvhost::serveUsageText() + std::strlen("usage: "));
+  std::fputs(kHelpUsage, to);
+}
+
+int usage(const std::string& problem) {
+  if (!problem.empty()) {
+    std::fprintf(stderr, "orvhost: %s\n", orvhost::escapeForDisplay(problem).c_str());
+  }
+  printUsage(stderr);
   return 2;
 }
 
-bool writeFile(const std::string& path, const void* data, std::size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && ok;
+void fail(const std::string& message) {
+  std::fprintf(stderr, "orvhost: %s\n", message.c_str());
 }
 
 int runPlot(const std::vector<std::string>& args) {
-  std::string module;
-  std::string journal;
   std::string outPath;
   std::string tracePath;
   std::uint32_t version = orvhost::kDefaultHostVersion;
@@ -54,78 +62,133 @@ int runPlot(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
+    if (a == "--help" || a == "-h") {
+      std::fputs(kPlotUsage, stdout);
+      return 0;
+    }
     if (a == "-o" || a == "--trace" || a == "--host-version") {
-      if (!hasValue) return usage((a + " needs a value").c_str());
+      if (!hasValue) return usage(a + " needs a value");
       const std::string& value = args[++i];
       if (a == "-o") outPath = value;
       if (a == "--trace") tracePath = value;
       if (a == "--host-version") {
         const textnum::Fault fault = textnum::parseInteger(value, version);
         if (fault != textnum::Fault::none) {
-          return usage(("--host-version: " + textnum::tokenMessage(fault, value)).c_str());
+          return usage("--host-version: " + textnum::tokenMessage(fault, value));
         }
       }
     } else if (!a.empty() && a[0] == '-') {
-      return usage(("unknown option: " + a).c_str());
+      return usage("unknown option: " + a);
     } else {
       positional.push_back(a);
     }
   }
   if (positional.size() != 2) return usage("plot needs MODULE and JOURNAL");
   if (outPath.empty()) return usage("plot needs -o OUT");
-  module = positional[0];
-  journal = positional[1];
+  const std::string& module = positional[0];
+  const std::string& journal = positional[1];
+  // No output may overwrite an input, nor the other output.
+  struct Clash {
+    const std::string& output;
+    const std::string& other;
+    const char* what;
+  };
+  const Clash clashes[] = {
+      {outPath, journal, "-o names the journal itself"},
+      {outPath, module, "-o names the module itself"},
+      {tracePath, journal, "--trace names the journal itself"},
+      {tracePath, module, "--trace names the module itself"},
+      {tracePath, outPath, "--trace and -o name the same file"},
+  };
+  for (const Clash& c : clashes) {
+    if (!c.output.empty() && orvhost::sameFile(c.output, c.other)) {
+      return usage(std::string(c.what) + ": " + c.output);
+    }
+  }
 
   std::error_code noError;
-  std::ifstream in(journal, std::ios::binary);
-  if (!in || std::filesystem::is_directory(journal, noError)) {
-    std::fprintf(stderr, "orvhost: cannot read journal %s\n", journal.c_str());
+  const std::filesystem::path journalFile = orvhost::pathFromUtf8(journal);
+  std::ifstream in(journalFile, std::ios::binary);
+  if (!in || std::filesystem::is_directory(journalFile, noError)) {
+    fail("cannot read journal " + orvhost::escapeForDisplay(journal));
     return 1;
   }
   orvHost_setTracing(tracePath.empty() ? 0 : 1);
 
   orvhost::PlotDriver driver;
   std::string error;
+  orvhost::setCrashContext("loading and installing " + orvhost::escapeForDisplay(module));
   bool ok = orvhost::openPlotDriver(module, version, driver, error);
   if (ok) {
     orvhost::JournalPlayer player(journal);
+    const std::string name = orvhost::escapeForDisplay(journal);
+    player.setLineObserver([&name](int line, const std::string& text) {
+      orvhost::setCrashContext("playing " + name + ":" + std::to_string(line) + ": " +
+                               orvhost::escapeForDisplay(text));
+    });
     ok = player.play(in, error);
   }
-  if (driver.module.loaded()) {
+  if (!error.empty()) fail(orvhost::escapeForDisplay(error));
+  if (ok) {
     std::uint32_t size = 0;
     const std::uint8_t* bytes = orvHost_output(&size);
-    if (!writeFile(outPath, bytes, size)) {
-      std::fprintf(stderr, "orvhost: cannot write %s\n", outPath.c_str());
+    const std::string trace = orvHost_trace();
+    std::vector<orvhost::RunOutput> outputs = {{outPath, bytes, size}};
+    if (!tracePath.empty()) outputs.push_back({tracePath, trace.data(), trace.size()});
+    std::string problem;
+    if (!orvhost::writeRunOutputs(outputs, problem)) {
+      fail(problem);
       ok = false;
     }
-    if (!tracePath.empty()) {
-      const std::string trace = orvHost_trace();
-      if (!writeFile(tracePath, trace.data(), trace.size())) {
-        std::fprintf(stderr, "orvhost: cannot write %s\n", tracePath.c_str());
-        ok = false;
-      }
-    }
   }
-  if (!error.empty()) std::fprintf(stderr, "orvhost: %s\n", error.c_str());
+  orvhost::setCrashContext("unloading " + orvhost::escapeForDisplay(module));
   if (!driver.module.unload()) {
-    std::fprintf(stderr, "orvhost: unloading %s failed\n", module.c_str());
+    fail("unloading " + orvhost::escapeForDisplay(module) + " failed");
     ok = false;
   }
   return ok ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) return usage(nullptr);
-  const std::string command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "plot") return runPlot(args);
-  if (command == "serve") return orvhost::runServe(args);
-  if (command == "help") {
-    if (args.size() != 1 || args[0] != "journal") return usage("help takes one topic: journal");
+int runHelp(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    printUsage(stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "plot") {
+    std::fputs(kPlotUsage, stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "serve") {
+    std::fputs(orvhost::serveUsageText(), stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "journal") {
     std::fputs(orvhost::journalLanguageHelp().c_str(), stdout);
     return 0;
   }
-  return usage(("unknown command: " + command).c_str());
+  return usage("help takes one topic: plot, serve or journal, not: " + args[0]);
 }
+
+int orvhostMain(const std::vector<std::string>& args) {
+  orvhost::installCrashReport();
+  if (args.empty()) return usage("");
+  const std::string& command = args[0];
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "--help" || command == "-h") return runHelp({});
+  if (command == "help") return runHelp(rest);
+  if (command == "plot") return runPlot(rest);
+  if (command == "serve") return orvhost::runServe(rest);
+  return usage("unknown command: " + command);
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+int wmain(int argc, wchar_t** argv) {
+  return orvhostMain(orvhost::utf8Arguments(argc, argv));
+}
+#else
+int main(int argc, char** argv) {
+  return orvhostMain(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

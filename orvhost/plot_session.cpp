@@ -1,8 +1,16 @@
 #include "plot_session.h"
 
+#include <cstdio>
+
 #include "orvanta_control.h"
 
 namespace orvhost {
+
+std::string hexText(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+  return text;
+}
 
 bool openPlotDriver(const std::string& path, std::uint32_t hostVersion, PlotDriver& driver,
                     std::string& error) {
@@ -22,8 +30,8 @@ bool openPlotDriver(const std::string& path, std::uint32_t hostVersion, PlotDriv
   orvHost_reset();
   const std::int32_t accepted = driver.initialize(0, 0, 0, hostVersion);
   if (accepted != 0) {
-    error = path + " refused the handshake: initialize(" + std::to_string(hostVersion) +
-            ") returned " + std::to_string(accepted);
+    error = path + " refused the handshake with host version " + hexText(hostVersion) +
+            ": initialize returned " + std::to_string(accepted);
     return false;
   }
   driver.plotDriverInitialize(0, orvHost_rasterServices());

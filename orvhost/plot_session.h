@@ -22,6 +22,9 @@ struct PlotDriver {
 
 inline constexpr std::uint32_t kDefaultHostVersion = 0x550;
 
+// A value as the host shows what is naturally hex (versions, statuses, flags): 0x550.
+std::string hexText(std::uint32_t value);
+
 // Loads `path` into `driver` and installs it. On failure (no such module, a missing export, a
 // refused handshake) returns false with `error` saying which; the host library may then hold
 // the trace of the handshake.

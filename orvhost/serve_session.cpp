@@ -6,12 +6,15 @@
 #include <sstream>
 #include <utility>
 
+#include "display_text.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 
 #include "automation_control.h"
 #include "host_records.h"
 #include "module_loader.h"
+#include "utf8_paths.h"
 #endif
 
 namespace orvhost {
@@ -22,12 +25,16 @@ constexpr char kServeUsage[] =
     "[--fail-script init|automation|automation-s-false|marshal]\n";
 
 int serveUsage(const std::string& problem) {
-  std::fprintf(stderr, "orvhost: %s\n", problem.c_str());
+  std::fprintf(stderr, "orvhost: %s\n", escapeForDisplay(problem).c_str());
   std::fputs(kServeUsage, stderr);
   return 2;
 }
 
 }  // namespace
+
+const char* serveUsageText() {
+  return kServeUsage;
+}
 
 #if defined(_WIN32)
 namespace {
@@ -98,7 +105,8 @@ class ServeSession {
     if (command == "fail-script") {
       std::int32_t failure = 0;
       if (!parseFailure(argument, failure)) {
-        return answer("error usage: fail-script none|init|automation|automation-s-false|marshal");
+        return answer("error usage: fail-script none|init|automation|automation-s-false|marshal" +
+                      std::string(argument.empty() ? "" : ", not " + escapeForDisplay(argument)));
       }
       orvHost_setScriptFailure(failure);
       return answer("fail-script " + argument);
@@ -121,10 +129,10 @@ class ServeSession {
     }
     if (command == "mapped") {
       // Whether the module file is still in the process, e.g. held by a thread of its own.
-      const bool mapped = GetModuleHandleA(path_.c_str()) != nullptr;
+      const bool mapped = GetModuleHandleW(wideFromUtf8(path_).c_str()) != nullptr;
       return answer(std::string("mapped ") + (mapped ? "1" : "0"));
     }
-    answer("error unknown command: " + command);
+    answer("error unknown command: " + escapeForDisplay(command));
   }
 
   // At the end of input: quit unless done, then unload unless done.
@@ -151,6 +159,12 @@ class ServeSession {
 }  // namespace
 
 int runServe(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(kServeUsage, stdout);
+      return 0;
+    }
+  }
   std::string path;
   bool grantAutomatically = true;
   std::int32_t failure = ORV_SCRIPT_OK;
@@ -178,14 +192,16 @@ int runServe(const std::vector<std::string>& args) {
   LoadedModule module;
   std::string reason;
   if (!module.load(path, reason)) {
-    std::fprintf(stderr, "orvhost: cannot load module %s: %s\n", path.c_str(), reason.c_str());
+    std::fprintf(stderr, "orvhost: cannot load module %s: %s\n", escapeForDisplay(path).c_str(),
+                 escapeForDisplay(reason).c_str());
     return 1;
   }
   const auto init = reinterpret_cast<InitServerFn>(module.symbol("ovAuto_initServer"));
   const auto quit = reinterpret_cast<QuitServerFn>(module.symbol("ovAuto_quitServer"));
   if (init == nullptr || quit == nullptr) {
     std::fprintf(stderr, "orvhost: %s is not an automation module: it lacks the export %s\n",
-                 path.c_str(), init == nullptr ? "ovAuto_initServer" : "ovAuto_quitServer");
+                 escapeForDisplay(path).c_str(),
+                 init == nullptr ? "ovAuto_initServer" : "ovAuto_quitServer");
     return 1;
   }
   orvHost_setScriptFailure(failure);
@@ -199,11 +215,19 @@ int runServe(const std::vector<std::string>& args) {
   answer("serving");
   for (std::string line; std::getline(std::cin, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::istringstream words(line);
-    std::string command;
-    std::string argument;
-    words >> command >> argument;
-    if (!command.empty()) session.run(command, argument);
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    if (words.empty()) continue;
+    // fail-script takes one word, every other command none: a command with a word too many is
+    // refused, not carried out, and serving goes on.
+    const std::size_t wanted = words[0] == "fail-script" ? 2 : 1;
+    if (words.size() > wanted) {
+      answer("error " + escapeForDisplay(words[0]) + " takes " +
+             (wanted == 2 ? "one word" : "no words") + ", not: " + escapeForDisplay(line));
+      continue;
+    }
+    session.run(words[0], words.size() > 1 ? words[1] : std::string());
   }
   session.finish();
   orvHost_stopAutomation();
@@ -212,7 +236,13 @@ int runServe(const std::vector<std::string>& args) {
 
 #else
 
-int runServe(const std::vector<std::string>&) {
+int runServe(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(kServeUsage, stdout);
+      return 0;
+    }
+  }
   return serveUsage("serve needs the Windows build: the automation module is a Win32 module");
 }
 

@@ -15,7 +15,9 @@
 //   unload                               frees the module: "unloaded"
 //   mapped                               "mapped 1" while the module file is still in the process
 //
-// At the end of input it quits (unless the last init was quit), unloads (unless done) and exits 0.
+// A command with more words than it takes (`quit now`) is answered "error ..." and not carried
+// out; serving goes on. At the end of input it quits (unless the last init was quit), unloads
+// (unless done) and exits 0.
 // Windows only; elsewhere it reports that and fails.
 #pragma once
 
@@ -25,8 +27,12 @@
 namespace orvhost {
 
 // `args` are the words after "serve": MODULE [--grant auto|never]
-// [--fail-script init|automation|automation-s-false|marshal]. Returns the program's exit code: 0
-// after the end of input, 1 when the module cannot be served, 2 on a usage error.
+// [--fail-script init|automation|automation-s-false|marshal], or --help. Returns the program's
+// exit code: 0 after the end of input (or the help), 1 when the module cannot be served, 2 on a
+// usage error.
 int runServe(const std::vector<std::string>& args);
+
+// The usage lines of `orvhost serve`.
+const char* serveUsageText();
 
 }  // namespace orvhost
