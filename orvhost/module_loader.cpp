@@ -6,6 +6,12 @@
 #include "utf8_paths.h"
 #else
 #include <dlfcn.h>
+#include <elf.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #endif
 
 namespace orvhost {
@@ -71,10 +77,69 @@ bool LoadedModule::unload() {
 
 #else
 
+namespace {
+
+// The loader maps the segments that the program headers name and takes the file's size on
+// trust: a segment past the end of a truncated file faults when it is touched, inside dlopen.
+// So the headers are checked against the file first. False, with `why`, for an ELF file cut
+// short; true for anything else (dlopen then says what is wrong with a file that is no ELF).
+template <typename Header, typename ProgramHeader>
+bool segmentsInFile(std::FILE* file, std::uint64_t size, std::string& why) {
+  Header header{};
+  if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(&header, sizeof header, 1, file) != 1) {
+    why = "the file is cut short: it ends inside its ELF header";
+    return false;
+  }
+  const std::uint64_t tableEnd =
+      std::uint64_t{header.e_phoff} + std::uint64_t{header.e_phnum} * sizeof(ProgramHeader);
+  if (header.e_phentsize != sizeof(ProgramHeader) || tableEnd > size) {
+    why = "the file is cut short: its program headers end at byte " + std::to_string(tableEnd) +
+          ", the file has " + std::to_string(size);
+    return false;
+  }
+  for (unsigned i = 0; i < header.e_phnum; ++i) {
+    ProgramHeader segment{};
+    if (std::fseek(file, static_cast<long>(header.e_phoff + i * sizeof segment), SEEK_SET) != 0 ||
+        std::fread(&segment, sizeof segment, 1, file) != 1) {
+      why = "the file cannot be read";
+      return false;
+    }
+    const std::uint64_t end = std::uint64_t{segment.p_offset} + segment.p_filesz;
+    if (end > size) {
+      why = "the file is cut short: segment " + std::to_string(i) + " ends at byte " +
+            std::to_string(end) + ", the file has " + std::to_string(size);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool wholeModuleFile(const std::string& path, std::string& why) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return true;  // dlopen tells why
+  unsigned char ident[EI_NIDENT] = {};
+  bool whole = true;
+  struct stat info {};
+  const bool known = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+  if (known && std::fread(ident, sizeof ident, 1, file) == 1 &&
+      std::memcmp(ident, ELFMAG, SELFMAG) == 0) {
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (ident[EI_CLASS] == ELFCLASS32)
+      whole = segmentsInFile<Elf32_Ehdr, Elf32_Phdr>(file, size, why);
+    if (ident[EI_CLASS] == ELFCLASS64)
+      whole = segmentsInFile<Elf64_Ehdr, Elf64_Phdr>(file, size, why);
+  }
+  std::fclose(file);
+  return whole;
+}
+
+}  // namespace
+
 bool LoadedModule::load(const std::string& path, std::string& error) {
   unload();
   // A bare name would be searched on the library path; a module is always named by its file.
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  if (!wholeModuleFile(file, error)) return false;
   void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     const char* reason = dlerror();

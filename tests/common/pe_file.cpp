@@ -32,6 +32,11 @@ class MappedImage {
     return static_cast<const T*>(
         ImageDirectoryEntryToData(image_.MappedAddress, /*MappedAsImage=*/FALSE, entry, &size));
   }
+  // The offset in the file of what `rva` points to, or 0 when no section holds it.
+  std::uint32_t fileOffset(DWORD rva) const {
+    const auto* p = at<std::uint8_t>(rva);
+    return p == nullptr ? 0 : static_cast<std::uint32_t>(p - image_.MappedAddress);
+  }
   // What `rva` points to in the mapped file, or null when no section holds it.
   template <typename T>
   const T* at(DWORD rva) const {
@@ -48,11 +53,17 @@ bool readExports(const MappedImage& file, Image& image) {
   const auto* exports = file.directory<IMAGE_EXPORT_DIRECTORY>(IMAGE_DIRECTORY_ENTRY_EXPORT);
   if (exports == nullptr) return true;
   const auto* names = file.at<DWORD>(exports->AddressOfNames);
-  if (names == nullptr && exports->NumberOfNames != 0) return false;
+  const auto* ordinals = file.at<WORD>(exports->AddressOfNameOrdinals);
+  const auto* functions = file.at<DWORD>(exports->AddressOfFunctions);
+  if ((names == nullptr || ordinals == nullptr || functions == nullptr) &&
+      exports->NumberOfNames != 0) {
+    return false;
+  }
   for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
     const char* name = file.at<char>(names[i]);
-    if (name == nullptr) return false;
+    if (name == nullptr || ordinals[i] >= exports->NumberOfFunctions) return false;
     image.exports.push_back(name);
+    image.exportOffsets.push_back(file.fileOffset(functions[ordinals[i]]));
   }
   return true;
 }

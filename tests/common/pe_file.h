@@ -20,6 +20,8 @@ struct Image {
   std::uint16_t machine = 0;
   std::uint32_t entryPointRva = 0;
   std::vector<std::string> exports;  // exported names, in the order of the export table
+  // For each of `exports`, the offset in the file of what it exports (0 for no section's).
+  std::vector<std::uint32_t> exportOffsets;
   std::vector<ImportedDll> imports;
   std::string fileDescription;  // of the first translation of the version resource; ASCII only
 };

@@ -751,4 +751,25 @@ TEST_F(ServedAutomation, AClientCallingThroughQuitGetsAnError) {
   }
 }
 
+// A command with a word too many is refused, not carried out, and serving goes on.
+TEST_F(ServedAutomation, ACommandWithWordsTooManyIsRefusedAndServingGoesOn) {
+  serve();
+  struct Case {
+    const char* line;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"quit now", "error quit takes no words, not: quit now"},
+      {"grants", "grants 0"},
+      {"fail-script init now", "error fail-script takes one word, not: fail-script init now"},
+      {"live extra words", "error live takes no words, not: live extra words"},
+      {"unload\x1b[2J", "error unknown command: unload\\x1b[2J"},
+      {"mapped", "mapped 1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host_.ask(c.line), c.answer) << c.line;
+  // The quit that was refused did not happen: the class is still served.
+  ComPtr<IDispatch> object;
+  EXPECT_HR(automation_client::createObject(&object), S_OK);
+}
+
 }  // namespace
