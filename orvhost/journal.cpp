@@ -204,11 +204,11 @@ bool JournalPlayer::playLine(const std::string& rawLine, int lineNumber, std::st
     refusedLine_ = 0;
     if (words.command != "expect" || words.args.empty() || words.args[0] != "status") {
       const std::string status = textnum::hex(static_cast<std::uint32_t>(lastStatus_.value_or(0)));
-      error = escapeForDisplay(textnum::lineMessage(
-          name_, refused,
-          refusal() + ", and line " + std::to_string(lineNumber) + " goes on with " +
-              words.command + " (write `expect status " + status +
-              "` after beginPlot when the refusal is meant)"));
+      error = escapeForDisplay(
+          textnum::lineMessage(name_, refused,
+                               refusal() + ", and line " + std::to_string(lineNumber) +
+                                   " goes on with " + words.command + " (write `expect status " +
+                                   status + "` after beginPlot when the refusal is meant)"));
       return false;
     }
   }

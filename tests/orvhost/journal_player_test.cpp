@@ -198,9 +198,13 @@ TEST_F(JournalPlayerTest, EveryFieldLandsInItsMember) {
       EXPECT_EQ(c.member(*stat_), value) << name;
       EXPECT_EQ(play("expect " + name + " " + text), "") << name;
     }
-    EXPECT_EQ(play("expect " + std::string(c.name) + " 7"),
-              "j:1: expected " + std::string(c.name) + " 7, found " +
-                  textnum::shortest(c.member(*stat_)));
+    // Flags are hex by nature, and shown so on both sides.
+    const bool flags = std::string(c.name) == "driverFlags";
+    const double held = c.member(*stat_);
+    EXPECT_EQ(
+        play("expect " + std::string(c.name) + " 7"),
+        "j:1: expected " + std::string(c.name) + (flags ? " 0x7" : " 7") + ", found " +
+            (flags ? textnum::hex(static_cast<std::uint32_t>(held)) : textnum::shortest(held)));
   }
 }
 
@@ -214,8 +218,41 @@ TEST_F(JournalPlayerTest, PaperEntriesAndTheBeginPlotStatus) {
 
   gBeginPlotStatus = 0x8000;
   EXPECT_EQ(play("beginPlot\nexpect status 0x8000\nexpect status 32768"), "");
-  EXPECT_EQ(play("beginPlot\nexpect status 0"), "j:2: expected status 0, found 32768");
+  EXPECT_EQ(play("beginPlot\nexpect status 0"), "j:2: expected status 0x0, found 0x8000");
   EXPECT_EQ(play("expect status 0"), "j:1: expect status: no beginPlot has run");
+}
+
+// A page that beginPlot refused must be checked by the very next command, `expect status`.
+TEST_F(JournalPlayerTest, ARefusedPageMustBeCheckedNext) {
+  struct Case {
+    const char* name;
+    std::int32_t status;
+    const char* journal;
+    const char* message;  // "" when the journal plays
+  };
+  const Case cases[] = {
+      {"checked", 0x8000, "beginPlot\n# a comment\n\nexpect status 0x8000\nendPlot", ""},
+      {"checked for another status", 0x8000, "beginPlot\nexpect status 0",
+       "j:2: expected status 0x0, found 0x8000"},
+      {"a drawing call next", 0x8000, "beginPlot\ndrawLineString 0,0 1,1",
+       "j:1: beginPlot refused the page with status 0x8000, and line 2 goes on with "
+       "drawLineString (write `expect status 0x8000` after beginPlot when the refusal is meant)"},
+      {"another expect next", 0x8000, "set penX 1\nbeginPlot\nexpect penX 1",
+       "j:2: beginPlot refused the page with status 0x8000, and line 3 goes on with expect"},
+      {"the end next", 0x1, "beginPlot\n# nothing more",
+       "j:1: beginPlot refused the page with status 0x1, and the journal ends without `expect "
+       "status 0x1`"},
+      {"a page that was not refused", 0, "beginPlot\nendPlot", ""},
+  };
+  for (const Case& c : cases) {
+    gBeginPlotStatus = c.status;
+    const std::string error = play(c.journal);
+    if (c.message[0] == 0) {
+      EXPECT_EQ(error, "") << c.name;
+    } else {
+      EXPECT_EQ(error.substr(0, std::string(c.message).size()), c.message) << c.name;
+    }
+  }
 }
 
 TEST_F(JournalPlayerTest, ABadLineNamesItsPlaceWhatWasWrongAndTheToken) {

@@ -129,14 +129,19 @@ TEST_F(OrvhostRuns, ExitCodesTellTheTruth) {
       {"plot --help", {"plot", "--help"}, "", 0, {"usage: orvhost plot"}},
       {"no command", {}, "", 2, {"usage: orvhost plot"}},
       {"unknown command", {"draw"}, "", 2, {"unknown command: draw", "usage:"}},
-      {"help on nothing known", {"help", "colours"}, "", 2, {"no help on: colours"}},
+      {"help on nothing known",
+       {"help", "colours"},
+       "",
+       2,
+       {"help takes one topic: plot, serve or journal, not: colours"}},
+      {"help journal", {"help", "journal"}, "", 0, {"beginPlot", "expect status VALUE"}},
       {"plot without a journal", {"plot", "{pen}"}, "", 2, {"plot needs MODULE and JOURNAL"}},
       {"plot without -o", {"plot", "{pen}", "{J}"}, "", 2, {"plot needs -o OUT"}},
       {"a bad host version",
        {"plot", "{pen}", "{J}", "-o", "{OUT}", "--host-version", "0x55G"},
        "",
        2,
-       {"bad host version: 0x55G"}},
+       {"--host-version: not an integer: 0x55G"}},
       {"a whole run", kPlot, "beginPlot\nexpect status 0\nendPlot\n", 0, {}},
       {"a refused page, then a drawing call",
        kRasterPlot,
@@ -441,30 +446,32 @@ TEST_F(OrvhostRuns, MessagesNameTheBadToken) {
   };
   const Case cases[] = {
       {"a lone number for a point", "moveTo 5", "not a point X,Y: 5", ""},
-      {"a point with a word for Y", "drawLineString 0,0 1,x", "Y is not a number: 1,x", ""},
+      {"a point with a word for Y", "drawLineString 0,0 1,x", "not a point X,Y: 1,x", ""},
       {"a coordinate beyond 32 bits", "moveTo 4294967296,0",
-       "X is beyond the 32-bit range: 4294967296,0", ""},
+       "coordinate out of range: 4294967296,0", ""},
       {"a coordinate of very many digits", "drawLineString 0,99999999999999999999999",
-       "Y is beyond the 32-bit range: 0,99999999999999999999999", ""},
-      {"a pen beyond 32 bits", "selectPen -2147483649", "beyond the 32-bit range: -2147483649", ""},
-      {"a number that is a word", "selectPen two", "not a number: two", ""},
-      {"a word too many", "moveTo 1,2 3,4", "a word too many (usage: moveTo X,Y): 3,4", ""},
-      {"too few words", "set penX", "too few words (usage: set FIELD VALUE)", ""},
+       "coordinate out of range: 0,99999999999999999999999", ""},
+      {"a pen beyond 32 bits", "selectPen -2147483649", "number out of range: -2147483649", ""},
+      {"a number that is a word", "selectPen two", "not an integer: two", ""},
+      {"a word too many", "moveTo 1,2 3,4", "extra argument (usage: moveTo X,Y): 3,4", ""},
+      {"too few words", "set penX", "usage: set penX VALUE", ""},
       {"an unknown field", "set penZ 1", "unknown field: penZ", ""},
       {"a value out of a field's range", "set paperIndex 40000",
-       "out of the range of paperIndex (-32768 to 32767): 40000", ""},
+       "value out of range for paperIndex: 40000", ""},
       {"a sheet the record does not hold", "set paperSizes[7] 1 1",
-       "not a sheet of the record (paperSizes[0] to paperSizes[4]): paperSizes[7]", ""},
-      {"a double too large", "set penOffset 1e400", "beyond the range of a double: 1e400", ""},
-      {"failAlloc 0", "failAlloc 0", "failAlloc counts from 1 (the next call): 0", ""},
-      {"an escape sequence", "selectPen \x1B[31mred", "not a number: \\x1b[31mred", "\x1B"},
+       "no such entry paperSizes[I] (I from 0 to 4): paperSizes[7]", ""},
+      {"a double too large", "set penOffset 1e400", "number out of range: 1e400", ""},
+      {"failAlloc 0", "failAlloc 0", "not a count of 1 or more: 0", ""},
+      {"an escape sequence", "selectPen \x1B[31mred", "not an integer: \\x1b[31mred", "\x1B"},
       {"bytes that are not UTF-8", "\xFF\xFE", "unknown command: \\xff\\xfe", "\xFF"},
       {"a C1 control",
        "selectPen \xC2\x9B"
        "2J",
-       "not a number: \\xc2\\x9b2J", "\xC2\x9B"},
+       "not an integer: \\xc2\\x9b2J", "\xC2\x9B"},
       {"a bell and a delete", "moveTo \x07\x7F", "not a point X,Y: \\x07\\x7f", "\x07"},
-      {"letters of other scripts stay", "selectPen gr\xC3\xBCn", "not a number: gr\xC3\xBCn", ""},
+      {"an escape in a field's name", "expect \x1B]0;title\x07 1",
+       "unknown field: \\x1b]0;title\\x07", "\x1B"},
+      {"letters of other scripts stay", "selectPen gr\xC3\xBCn", "not an integer: gr\xC3\xBCn", ""},
   };
   for (const Case& c : cases) {
     writeFile(path("j.journal"), c.line + "\n");
@@ -477,6 +484,5 @@ TEST_F(OrvhostRuns, MessagesNameTheBadToken) {
     }
   }
 }
-
 
 }  // namespace
