@@ -1,0 +1,48 @@
+#include "polygon_buffer.h"
+
+namespace hpgl {
+
+void PolygonBuffer::clear() {
+  points_.clear();
+  penDown_.clear();
+  loopStarts_.clear();
+  subpolygonClosed_ = false;
+}
+
+void PolygonBuffer::begin(Point2 start) {
+  clear();
+  loopStarts_.push_back(0);
+  points_.push_back(start);
+  penDown_.push_back(false);
+}
+
+bool PolygonBuffer::add(Point2 from, Point2 to, bool penDown) {
+  if (points_.size() + 2 > kMaxPoints) return false;
+  if (loopStarts_.empty() || subpolygonClosed_) {
+    // A new subpolygon starts where the pen is.
+    subpolygonClosed_ = false;
+    loopStarts_.push_back(points_.size());
+    points_.push_back(from);
+    penDown_.push_back(false);
+  }
+  points_.push_back(to);
+  penDown_.push_back(penDown);
+  return true;
+}
+
+void PolygonBuffer::closeSubpolygon() {
+  if (!loopStarts_.empty()) subpolygonClosed_ = true;
+}
+
+bool PolygonBuffer::addLoop(std::span<const Point2> loop) {
+  if (loop.empty() || points_.size() + loop.size() > kMaxPoints) return false;
+  loopStarts_.push_back(points_.size());
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    points_.push_back(loop[i]);
+    penDown_.push_back(i > 0);
+  }
+  subpolygonClosed_ = true;
+  return true;
+}
+
+}  // namespace hpgl
