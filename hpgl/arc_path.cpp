@@ -36,6 +36,10 @@ void appendArc(Point2 centre, Point2 start, double sweepDegrees, int chords,
   const double sweep = std::clamp(sweepDegrees, -360.0, 360.0);
   const Point2 r = start - centre;
   for (int i = 1; i <= chords; ++i) {
+    if (i == chords && std::fabs(sweep) == 360.0) {
+      out.push_back(start);  // a full turn closes exactly
+      break;
+    }
     const double a = radians(sweep * i / chords);
     const double c = std::cos(a);
     const double s = std::sin(a);

@@ -175,10 +175,18 @@ void Interpreter::fillBuffer(FillRule rule) {
       warn("fill too fine for its size; lines spread to " + std::to_string(used) + " units");
     }
   };
-  // Solid fills: lines at the pen's width, the first half a width in from the lowest point.
+  // Solid fills: lines about the pen's width apart, as many as fit the height (at least one),
+  // the first and the last half a spacing in from the lowest and the highest point.
   auto solid = [&](bool alternate, double spacing) {
     double yMin = points[0].y;
-    for (const Point2& p : points) yMin = std::min(yMin, p.y);
+    double yMax = points[0].y;
+    for (const Point2& p : points) {
+      yMin = std::min(yMin, p.y);
+      yMax = std::max(yMax, p.y);
+    }
+    const double lines = std::max(1.0, std::round((yMax - yMin) / spacing));
+    if (lines <= kMaxFillLines) spacing = (yMax - yMin) / lines;
+    if (!(spacing > 0.0)) return;
     hatch(spacing, 0.0, {0.0, yMin + spacing / 2.0}, alternate);
   };
   const double solidSpacing = std::max(width, 3.0);

@@ -35,6 +35,10 @@ void PlotOutput::startPrimitive(std::uint64_t offset) {
 
 bool PlotOutput::ready() {
   if (pen_ <= 0) return false;
+  if (pagePending_) {
+    pagePending_ = false;
+    sink_.newPage();
+  }
   if (primitiveOutput_ >= kMaxPrimitiveOutput) {
     if (!primitiveWarned_) {
       primitiveWarned_ = true;
@@ -191,7 +195,7 @@ void PlotOutput::newPage() {
   penUp();
   flush();
   if (!pageInk_) return;
-  sink_.newPage();
+  pagePending_ = true;
   pageInk_ = false;
   sentPen_ = -1;
   sentWidth_ = -1.0;

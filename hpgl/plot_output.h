@@ -45,9 +45,10 @@ class PlotOutput : private DashEmitter {
   // Each command's drawing has a limit of output points; the offset names it in the warning.
   void startPrimitive(std::uint64_t offset);
 
-  // Ends the page if it holds drawing; the next drawing sends the pen and the width again.
+  // Ends the page if it holds drawing: the sink hears of the new page (and gets the pen and
+  // the width again) with the next drawing, so that no page it gets is empty.
   void newPage();
-  bool pageHasInk() const { return pageInk_; }
+  bool pageHasInk() const { return pageInk_ || buffer_.size() >= 2; }
   // Ends the last page and the output.
   void end();
 
@@ -79,6 +80,7 @@ class PlotOutput : private DashEmitter {
   int sentPen_ = -1;
   double sentWidth_ = -1.0;
   bool pageInk_ = false;
+  bool pagePending_ = false;
 
   bool strokeOpen_ = false;
   bool strokeMoved_ = false;

@@ -19,11 +19,13 @@ void PolygonBuffer::begin(Point2 start) {
 bool PolygonBuffer::add(Point2 from, Point2 to, bool penDown) {
   if (points_.size() + 2 > kMaxPoints) return false;
   if (loopStarts_.empty() || subpolygonClosed_) {
-    // A new subpolygon starts where the pen is.
+    // A new subpolygon: after PM1 a pen-up move only goes to its first point; a pen-down edge
+    // starts it where the pen is.
     subpolygonClosed_ = false;
     loopStarts_.push_back(points_.size());
-    points_.push_back(from);
+    points_.push_back(penDown ? from : to);
     penDown_.push_back(false);
+    if (!penDown) return true;
   }
   points_.push_back(to);
   penDown_.push_back(penDown);

@@ -15,9 +15,10 @@ class PolygonBuffer {
   // Empties the buffer; the first subpolygon starts at `start`.
   void begin(Point2 start);
   void clear();
-  // Adds an edge from the pen position `from` to `to`; `penDown` marks it drawn. (`from` is
-  // used when the edge starts a new subpolygon.) False when the buffer is full: the edge is
-  // dropped.
+  // Adds an edge from the pen position `from` to `to`; `penDown` marks it drawn. Pen-up edges
+  // bound the polygon as much as pen-down ones, except the pen-up move that follows a closed
+  // subpolygon: it only goes to the first point of the next one. False when the buffer is
+  // full: the edge is dropped.
   bool add(Point2 from, Point2 to, bool penDown);
   // Closes the current subpolygon; the next point starts another one there.
   void closeSubpolygon();

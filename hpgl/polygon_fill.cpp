@@ -26,9 +26,20 @@ struct Crossing {
 
 double hatchPolygon(std::span<const Point2> points, std::span<const std::size_t> loopStarts,
                     FillRule rule, const HatchLines& lines, SpanEmitter& out) {
-  const double angle = lines.angleDegrees * std::numbers::pi / 180.0;
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
+  // Quarter turns exactly, so that lines along an edge fall on the same side of it.
+  const double turns = lines.angleDegrees / 90.0;
+  double c = 0.0;
+  double s = 0.0;
+  if (turns == std::round(turns) && std::fabs(turns) < 1e9) {
+    const long quarter = ((static_cast<long>(turns) % 4) + 4) % 4;
+    const double cosines[4] = {1.0, 0.0, -1.0, 0.0};
+    c = cosines[quarter];
+    s = cosines[(quarter + 3) % 4];
+  } else {
+    const double angle = lines.angleDegrees * std::numbers::pi / 180.0;
+    c = std::cos(angle);
+    s = std::sin(angle);
+  }
   // Into the frame of the lines (turned by -angle about the anchor) and back.
   auto toFrame = [&](Point2 p) {
     const Point2 d = p - lines.anchor;

@@ -37,7 +37,8 @@ class Sink {
   virtual void dot(Point2 at) = 0;
 
   // The page so far is finished and a new one begins (PG and its kin, or a new job of a
-  // wrapped file). Never sent for a page that holds no drawing.
+  // wrapped file). Sent just before the first drawing of the new page, so that every page
+  // holds drawing: a page break with nothing drawn before or after it never comes here.
   virtual void newPage() = 0;
 
   // The end of the input: the last page is finished. Sent once, by Reader::finish.

@@ -72,6 +72,28 @@ std::vector<std::string> drawing(const std::vector<std::string>& lines) {
   return out;
 }
 
+std::vector<std::string> drawn(std::string_view input, const hpgl::Device& device) {
+  std::vector<std::string> out = drawing(play(input, device).lines);
+  if (!out.empty() && out.back() == "end") out.pop_back();
+  return out;
+}
+
+std::string encodePe(long long value, bool base32) {
+  unsigned long long n = value < 0 ? static_cast<unsigned long long>(-value) * 2 + 1
+                                   : static_cast<unsigned long long>(value) * 2;
+  const unsigned base = base32 ? 32 : 64;
+  std::string s;
+  for (;;) {
+    const unsigned digit = static_cast<unsigned>(n % base);
+    n /= base;
+    if (n == 0) {
+      s += static_cast<char>((base32 ? 95 : 191) + digit);
+      return s;
+    }
+    s += static_cast<char>(63 + digit);
+  }
+}
+
 std::vector<std::string> warnings(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
   for (const std::string& l : lines) {

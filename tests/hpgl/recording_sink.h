@@ -43,8 +43,15 @@ Played play(std::string_view input, const hpgl::Device& device = {},
 
 // The lines that are drawing calls (no pen, width or warning lines).
 std::vector<std::string> drawing(const std::vector<std::string>& lines);
+// The drawing calls of `input` on `device`: polyline, dot and page lines, without pen, width,
+// warning and end lines.
+std::vector<std::string> drawn(std::string_view input, const hpgl::Device& device = {});
+
 // The warning lines only.
 std::vector<std::string> warnings(const std::vector<std::string>& lines);
+
+// The encoded-polyline (PE) bytes of one value: base 64, or base 32 (the 7-bit form).
+std::string encodePe(long long value, bool base32 = false);
 
 // Prints a list one item a line, for failure messages.
 std::string listed(const std::vector<std::string>& lines);
