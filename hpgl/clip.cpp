@@ -31,18 +31,20 @@ bool clipSegment(Point2& a, Point2& b, const Rect& r, bool& cutStart, bool& cutE
       if (t < t1) t1 = t;
     }
   }
-  // The ends moved onto an edge are put on it exactly (rounding could leave them just off).
-  auto onto = [&r](Point2 p) {
-    return Point2{std::clamp(p.x, r.xMin, r.xMax), std::clamp(p.y, r.yMin, r.yMax)};
-  };
   if (t0 > 0.0) {
     cutStart = true;
-    a = onto({a.x + t0 * dx, a.y + t0 * dy});
+    a = {a.x + t0 * dx, a.y + t0 * dy};
   }
   if (t1 < 1.0) {
     cutEnd = true;
-    b = onto({b.x + (t1 - 1.0) * dx, b.y + (t1 - 1.0) * dy});
+    b = {b.x + (t1 - 1.0) * dx, b.y + (t1 - 1.0) * dy};
   }
+  // Both ends inside exactly: rounding can leave an end a hair off an edge.
+  auto onto = [&r](Point2 p) {
+    return Point2{std::clamp(p.x, r.xMin, r.xMax), std::clamp(p.y, r.yMin, r.yMax)};
+  };
+  a = onto(a);
+  b = onto(b);
   return true;
 }
 

@@ -57,9 +57,34 @@ void CommandFramer::feed(std::span<const std::uint8_t> bytes) {
       if (pclDataLeft_ == 0) state_ = State::GROUND;
       continue;
     }
+    if (state_ == State::PARAMETERS) {
+      // The digits of numbers, the bulk of most plot files, without the full state machine.
+      while (i < bytes.size() && isDigit(bytes[i])) {
+        digit(bytes[i]);
+        ++offset_;
+        ++i;
+      }
+      if (i == bytes.size()) break;
+    }
     step(bytes[i]);
     ++offset_;
     ++i;
+  }
+}
+
+void CommandFramer::digit(std::uint8_t b) {
+  if (!numberOpen_) {
+    numberOpen_ = true;
+    numberOffset_ = offset_;
+  }
+  numberDigits_ = true;
+  const unsigned d = b - '0';
+  if (mantissaDigits_ < kMaxMantissaDigits) {
+    mantissa_ = mantissa_ * 10 + d;
+    if (mantissa_ != 0) ++mantissaDigits_;
+    if (numberPoint_) --scale10_;
+  } else if (!numberPoint_ && scale10_ < kMaxScale10) {
+    ++scale10_;  // an integer digit beyond the precision kept
   }
 }
 
@@ -225,19 +250,7 @@ void CommandFramer::startCommand(char second) {
 
 void CommandFramer::parameters(std::uint8_t b) {
   if (isDigit(b)) {
-    if (!numberOpen_) {
-      numberOpen_ = true;
-      numberOffset_ = offset_;
-    }
-    numberDigits_ = true;
-    const unsigned digit = b - '0';
-    if (mantissaDigits_ < kMaxMantissaDigits) {
-      mantissa_ = mantissa_ * 10 + digit;
-      if (mantissa_ != 0) ++mantissaDigits_;
-      if (numberPoint_) --scale10_;
-    } else if (!numberPoint_ && scale10_ < kMaxScale10) {
-      ++scale10_;  // an integer digit beyond the precision kept
-    }
+    digit(b);
     return;
   }
   switch (b) {
@@ -263,6 +276,7 @@ void CommandFramer::parameters(std::uint8_t b) {
       return;
     case '"':
       endNumber();
+      quoteOffset_ = offset_;
       state_ = State::QUOTED;
       return;
     case ESC:
@@ -288,11 +302,17 @@ void CommandFramer::parameters(std::uint8_t b) {
 void CommandFramer::endNumber() {
   if (!numberOpen_) return;
   if (numberDigits_) {
+    // Powers of ten up to 10^22 are exact doubles.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int e = scale10_ < 0 ? -scale10_ : scale10_;
+    const double power = e <= 22 ? kPowers[e] : std::pow(10.0, e);
     double value = static_cast<double>(mantissa_);
     if (scale10_ > 0) {
-      value *= std::pow(10.0, scale10_);
+      value *= power;
     } else if (scale10_ < 0) {
-      value /= std::pow(10.0, -scale10_);
+      value /= power;
     }
     handler_.number(numberNegative_ ? -value : value, numberOffset_);
   }
@@ -473,7 +493,7 @@ void CommandFramer::finish() {
       endCommand(false);
       break;
     case State::QUOTED:
-      handler_.warning(offset_, "input ends inside a quoted string");
+      handler_.warning(quoteOffset_, "input ends inside a quoted string");
       endCommand(false);
       break;
     case State::LABEL:

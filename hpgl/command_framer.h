@@ -116,6 +116,7 @@ class CommandFramer {
   void step(std::uint8_t byte);
   void ground(std::uint8_t byte);
   void parameters(std::uint8_t byte);
+  void digit(std::uint8_t byte);
   void label(std::uint8_t byte);
   void escape(std::uint8_t byte);
   void pclGroup(std::uint8_t byte);
@@ -150,6 +151,8 @@ class CommandFramer {
   std::string label_;
   char terminator_ = '\x03';
   std::uint64_t labelOffset_ = 0;
+
+  std::uint64_t quoteOffset_ = 0;  // of the '"' that opened a string
 
   // The PCL escape being read.
   char pclCharacter_ = 0;

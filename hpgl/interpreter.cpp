@@ -475,7 +475,7 @@ void Interpreter::strayByte(std::uint8_t byte, std::uint64_t offset) {
 }
 
 void Interpreter::finish() {
-  if (polygonMode_) warnAt(commandOffset_, "polygon mode still on at the end of the input");
+  if (polygonMode_) warnAt(polygonModeOffset_, "PM: polygon mode still on at the end of the input");
   summary_.skipped.clear();
   for (std::size_t i = 0; i < skippedCounts_.size(); ++i) {
     if (skippedCounts_[i] == 0) continue;

@@ -227,6 +227,7 @@ class Interpreter final : public FrameHandler, private EncodedPolylineDecoder::E
   int pen_ = 1;
   bool polygonMode_ = false;
   bool polygonOverflow_ = false;
+  std::uint64_t polygonModeOffset_ = 0;  // of the PM0 that began it
   Point2 carriageReturn_;
   bool chordByDeviation_ = false;
   double tickPositive_ = 0.5;  // TL, percent of P2 - P1

@@ -34,6 +34,7 @@ void Interpreter::polygonMode() {
       output_.penUp();
       polygon_.begin(pos_);
       polygonMode_ = true;
+      polygonModeOffset_ = commandOffset_;
       polygonOverflow_ = false;
       break;
     case 1:

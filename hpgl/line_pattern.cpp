@@ -58,11 +58,14 @@ void Dasher::setPattern(const LinePattern& pattern, double length, bool adaptive
 }
 
 void Dasher::vector(Point2 a, Point2 b, bool strokeStart, DashEmitter& out) {
+  if (kind_ == Kind::SOLID) {
+    if (!(a == b)) out.piece(a, b, !strokeStart);
+    return;
+  }
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   if (!(length > 0.0)) return;
   switch (kind_) {
     case Kind::SOLID:
-      out.piece(a, b, !strokeStart);
       return;
     case Kind::DOTS_AT_POINTS:
       if (strokeStart) out.patternDot(a);

@@ -147,10 +147,12 @@ void PlotOutput::piece(Point2 from, Point2 to, bool continues) {
   Point2 b = to;
   bool cutStart = false;
   bool cutEnd = false;
-  if (!hardClip_.contains(from) || !hardClip_.contains(to)) ++summary_.sheetClipped;
-  if (!clipSegment(a, b, clip_, cutStart, cutEnd)) {
-    flush();
-    return;
+  if (!clip_.contains(from) || !clip_.contains(to)) {
+    if (!hardClip_.contains(from) || !hardClip_.contains(to)) ++summary_.sheetClipped;
+    if (!clipSegment(a, b, clip_, cutStart, cutEnd)) {
+      flush();
+      return;
+    }
   }
   if (!continues || cutStart || !bufferOpen_) {
     flush();

@@ -158,7 +158,7 @@ TEST(Framing, WhatIsCutShortAtTheEnd) {
       {"a label without terminator", "LBabc",
        "LB@0 warning@2 label without terminator at the end of the input 'abc' /"},
       {"a number", "PA1,2", "PA@0 1 2 /"},
-      {"a quoted string", "CO\"abc", "CO@0 warning@6 input ends inside a quoted string /"},
+      {"a quoted string", "CO\"abc", "CO@0 warning@2 input ends inside a quoted string /"},
       {"PCL data", "\x1B*b100Wxx", "warning@0 input ends inside the data of a PCL escape sequence"},
       {"an escape sequence", "IN;\x1B*p1", "IN@0 ; warning@3 input ends inside an escape sequence"},
       {"an encoded polyline", "PE?", "PE@0 e63 /"},
