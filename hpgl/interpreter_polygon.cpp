@@ -38,12 +38,12 @@ void Interpreter::polygonMode() {
       polygonOverflow_ = false;
       break;
     case 1:
-      if (polygonMode_) polygon_.closeSubpolygon();
-      break;
     case 2:
       if (polygonMode_) {
-        polygon_.closeSubpolygon();
-        polygonMode_ = false;
+        // Closing adds the edge back to the subpolygon's first point: the pen ends there.
+        pos_ = polygon_.closeSubpolygon(pos_);
+        carriageReturn_ = pos_;
+        polygonMode_ = mode == 1;
       }
       break;
     default:

@@ -18,22 +18,28 @@ void PolygonBuffer::begin(Point2 start) {
 
 bool PolygonBuffer::add(Point2 from, Point2 to, bool penDown) {
   if (points_.size() + 2 > kMaxPoints) return false;
-  if (loopStarts_.empty() || subpolygonClosed_) {
-    // A new subpolygon: after PM1 a pen-up move only goes to its first point; a pen-down edge
-    // starts it where the pen is.
+  if (loopStarts_.empty()) {
+    loopStarts_.push_back(points_.size());
+    points_.push_back(from);
+    penDown_.push_back(false);
+  } else if (subpolygonClosed_) {
+    // After PM1 the next point is the first of the next subpolygon: the move there, up or
+    // down, is no edge.
     subpolygonClosed_ = false;
     loopStarts_.push_back(points_.size());
-    points_.push_back(penDown ? from : to);
+    points_.push_back(to);
     penDown_.push_back(false);
-    if (!penDown) return true;
+    return true;
   }
   points_.push_back(to);
   penDown_.push_back(penDown);
   return true;
 }
 
-void PolygonBuffer::closeSubpolygon() {
-  if (!loopStarts_.empty()) subpolygonClosed_ = true;
+Point2 PolygonBuffer::closeSubpolygon(Point2 pen) {
+  if (loopStarts_.empty() || subpolygonClosed_) return pen;
+  subpolygonClosed_ = true;
+  return points_[loopStarts_.back()];
 }
 
 bool PolygonBuffer::addLoop(std::span<const Point2> loop) {

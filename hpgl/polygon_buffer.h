@@ -16,12 +16,13 @@ class PolygonBuffer {
   void begin(Point2 start);
   void clear();
   // Adds an edge from the pen position `from` to `to`; `penDown` marks it drawn. Pen-up edges
-  // bound the polygon as much as pen-down ones, except the pen-up move that follows a closed
+  // bound the polygon as much as pen-down ones, except the move that follows a closed
   // subpolygon: it only goes to the first point of the next one. False when the buffer is
   // full: the edge is dropped.
   bool add(Point2 from, Point2 to, bool penDown);
-  // Closes the current subpolygon; the next point starts another one there.
-  void closeSubpolygon();
+  // Closes the current subpolygon (PM1, PM2); the next point starts another one. Returns where
+  // the pen is after the closure: the subpolygon's first point (`pen` when none is open).
+  Point2 closeSubpolygon(Point2 pen);
   // A closed subpolygon of its own (a circle within polygon mode).
   bool addLoop(std::span<const Point2> loop);
 
