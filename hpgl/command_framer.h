@@ -80,7 +80,9 @@ class CommandFramer {
 
   std::uint64_t offset() const { return offset_; }
   // Bytes the framer holds between calls (its label piece).
-  std::size_t retainedBytes() const { return label_.capacity(); }
+  std::size_t retainedBytes() const {
+    return label_.capacity() + pclValue_.capacity() + pjlLine_.capacity();
+  }
 
   // Counters of the wrappers stepped over, for the summary.
   struct Wrappers {

@@ -7,7 +7,7 @@ namespace hpgl {
 
 void Interpreter::initialize() {
   output_.penUp();
-  frame_.reset(device_.width, device_.height);
+  frame_.reset(device_.width, device_.height, device_.clipToSheet);
   pos_ = {0.0, 0.0};
   carriageReturn_ = pos_;
   penDown_ = false;

@@ -5,9 +5,10 @@
 
 namespace hpgl {
 
-void PlotFrame::reset(double sheetWidth, double sheetHeight) {
+void PlotFrame::reset(double sheetWidth, double sheetHeight, bool clipToSheet) {
   sheetWidth_ = sheetWidth;
   sheetHeight_ = sheetHeight;
+  clipToSheet_ = clipToSheet;
   pageWidth_ = sheetWidth;
   pageHeight_ = sheetHeight;
   rotation_ = 0;
@@ -56,12 +57,19 @@ Point2 PlotFrame::fromSheet(Point2 s) const {
   }
 }
 
+Rect PlotFrame::pageOnSheet() const {
+  Rect page{0.0, 0.0, pageWidth_, pageHeight_};
+  if (clipToSheet_) page = intersect(page, {0.0, 0.0, sheetWidth_, sheetHeight_});
+  if (page.empty()) return page;
+  return rectThrough(fromSheet({page.xMin, page.yMin}), fromSheet({page.xMax, page.yMax}));
+}
+
 Rect PlotFrame::hardClip() const {
-  const Rect onSheet =
-      intersect({0.0, 0.0, pageWidth_, pageHeight_}, {0.0, 0.0, sheetWidth_, sheetHeight_});
-  if (onSheet.empty()) return onSheet;
-  return rectThrough(fromSheet({onSheet.xMin, onSheet.yMin}),
-                     fromSheet({onSheet.xMax, onSheet.yMax}));
+  if (!clipToSheet_) {
+    constexpr double kBoundless = 1e300;
+    return {-kBoundless, -kBoundless, kBoundless, kBoundless};
+  }
+  return pageOnSheet();
 }
 
 Rect PlotFrame::clip() const {
@@ -106,7 +114,7 @@ void PlotFrame::defaultScalingPoints() {
 }
 
 Point2 PlotFrame::pagePoint(double xPercent, double yPercent) const {
-  const Rect page = hardClip();
+  const Rect page = pageOnSheet();
   return {page.xMin + (page.xMax - page.xMin) * xPercent / 100.0,
           page.yMin + (page.yMax - page.yMin) * yPercent / 100.0};
 }

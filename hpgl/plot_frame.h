@@ -15,8 +15,8 @@ namespace hpgl {
 class PlotFrame {
  public:
   // IN: the page is the sheet, no rotation, P1/P2 at the page's corners, no scaling, no
-  // window.
-  void reset(double sheetWidth, double sheetHeight);
+  // window. Without `clipToSheet` the hard-clip limits are boundless.
+  void reset(double sheetWidth, double sheetHeight, bool clipToSheet = true);
 
   // PS: a page of this size (in unrotated plotter units), at the sheet's lower-left corner;
   // P1/P2 and the window go back to their defaults.
@@ -82,9 +82,12 @@ class PlotFrame {
 
  private:
   void updateScale();
+  // The page (within the sheet, when clipping to it) in plotter units.
+  Rect pageOnSheet() const;
 
   double sheetWidth_ = 0.0;
   double sheetHeight_ = 0.0;
+  bool clipToSheet_ = true;
   double pageWidth_ = 0.0;  // unrotated
   double pageHeight_ = 0.0;
   int rotation_ = 0;

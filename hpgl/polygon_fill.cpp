@@ -87,12 +87,15 @@ double hatchPolygon(std::span<const Point2> points, std::span<const std::size_t>
             [](const Edge& a, const Edge& b) { return a.yLow < b.yLow; });
   const double firstLine = std::ceil(yMin / spacing);
   const double lastLine = std::floor(yMax / spacing);
+  if (!(lastLine >= firstLine)) return spacing;
+  // Counted in integers: far from the anchor, adding one line to a double may change nothing.
+  const long lineCount = static_cast<long>(std::min(lastLine - firstLine, kMaxFillLines)) + 1;
   std::vector<const Edge*> active;
   std::vector<Crossing> crossings;
+  std::vector<std::pair<double, double>> spans;
   std::size_t next = 0;
-  long index = 0;
-  for (double k = firstLine; k <= lastLine; k += 1.0, ++index) {
-    const double y = k * spacing;
+  for (long index = 0; index < lineCount; ++index) {
+    const double y = (firstLine + static_cast<double>(index)) * spacing;
     while (next < edges.size() && edges[next].yLow <= y) active.push_back(&edges[next++]);
     // Half-open edges: an edge covers yLow <= y < yHigh.
     std::erase_if(active, [y](const Edge* e) { return e->yHigh <= y; });
@@ -114,7 +117,7 @@ double hatchPolygon(std::span<const Point2> points, std::span<const std::size_t>
       }
     };
     // Spans of one line, sent in the line's direction (reversed as a whole when backwards).
-    std::vector<std::pair<double, double>> spans;
+    spans.clear();
     if (rule == FillRule::EVEN_ODD) {
       for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
         spans.push_back({crossings[i].x, crossings[i + 1].x});

@@ -7,6 +7,7 @@
 namespace {
 
 using hpgl_test::drawn;
+using hpgl_test::formatPoint;
 using hpgl_test::listed;
 using Lines = std::vector<std::string>;
 
@@ -119,6 +120,17 @@ TEST(ConfigCommands, Pages) {
        {"line 0,0 10,10", "page", "line 0,0 1,1"}},
   };
   check(cases);
+}
+
+TEST(ConfigCommands, WithoutClippingToTheSheetOnlyTheWindowCuts) {
+  hpgl::Device d;
+  d.clipToSheet = false;
+  EXPECT_EQ(drawn("IN;PU11000,-100;PD12000,-100;IR0,0,100,100;SC0,1,0,1;PA0,0;PD1,1;", d),
+            (Lines{"line 11000,-100 12000,-100", "line 12000,-100 0,0 11880,8400"}));
+  EXPECT_EQ(drawn("IN;IW0,0,100,100;PU50,50;PD200,50;", d), (Lines{"line 50,50 100,50"}));
+  const hpgl_test::Played p = hpgl_test::play("IN;PU-500,-500;PD20000,100;", d);
+  EXPECT_EQ(p.summary.sheetClipped, 0u);
+  EXPECT_EQ(formatPoint({p.summary.inkBounds.xMin, p.summary.inkBounds.yMin}), "-500,-500");
 }
 
 TEST(ConfigCommands, PenAndWidthComeAgainOnANewPage) {

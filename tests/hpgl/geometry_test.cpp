@@ -237,3 +237,18 @@ TEST(Palette, PensBeyondThePaletteWrap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HatchPolygon, FarFromTheAnchorTheLinesStayBounded) {
+  // So far out that adding one to a line number changes nothing in a double.
+  const std::vector<Point2> square = {{0, 1e18}, {10, 1e18}, {10, 1e18 + 4096}, {0, 1e18 + 4096}};
+  const std::size_t starts[] = {0};
+  hpgl::HatchLines lines;
+  lines.spacing = 1;
+  Spans out;
+  hpgl::hatchPolygon(square, starts, hpgl::FillRule::EVEN_ODD, lines, out);
+  EXPECT_LE(out.log.size(), static_cast<std::size_t>(hpgl::kMaxFillLines) + 1);
+}
+
+}  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -177,8 +176,7 @@ TEST(Streaming, MemoryDoesNotGrowWithTheInput) {
   EXPECT_GT(earlyMax, 0u);
   EXPECT_LE(overallMax, earlyMax) << "the reader's buffers grew after the first tenth";
   EXPECT_LE(overallMax, 256u << 10) << "the reader held " << overallMax << " bytes";
-  std::printf("read %llu bytes, at most %zu bytes held\n", static_cast<unsigned long long>(s.bytes),
-              overallMax);
+  RecordProperty("bytesHeldAtMost", std::to_string(overallMax));
 }
 
 }  // namespace
