@@ -1,0 +1,83 @@
+#include "palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hpgl {
+namespace {
+
+// The HP-GL/2 default palette: 0 white, 1 black, 2 red, 3 green, 4 yellow, 5 blue, 6 magenta,
+// 7 cyan; further pens repeat 1 to 7.
+constexpr Rgb kDefaults[8] = {{255, 255, 255}, {0, 0, 0},   {255, 0, 0},   {0, 255, 0},
+                              {255, 255, 0},   {0, 0, 255}, {255, 0, 255}, {0, 255, 255}};
+
+Rgb defaultFor(int pen) {
+  return pen <= 0 ? kDefaults[0] : kDefaults[(pen - 1) % 7 + 1];
+}
+
+std::uint8_t channel(double v, double black, double white) {
+  if (black == white) return v >= white ? 255 : 0;
+  const double t = std::clamp((v - black) / (white - black), 0.0, 1.0);
+  return static_cast<std::uint8_t>(std::lround(t * 255.0));
+}
+
+int distance2(Rgb a, Rgb b) {
+  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return dr * dr + dg * dg + db * db;
+}
+
+}  // namespace
+
+void Palette::setPenCount(int count) {
+  int n = 2;
+  while (n < count && n < kMaxPens) n *= 2;
+  colours_.assign(static_cast<std::size_t>(n), Rgb{});
+  defaultColours();
+}
+
+void Palette::defaultColours() {
+  for (int i = 0; i < penCount(); ++i) colours_[static_cast<std::size_t>(i)] = defaultFor(i);
+}
+
+void Palette::defaultColour(int pen) {
+  if (pen >= 0 && pen < penCount()) colours_[static_cast<std::size_t>(pen)] = defaultFor(pen);
+}
+
+void Palette::setColour(int pen, double r, double g, double b) {
+  if (pen < 0 || pen >= penCount()) return;
+  colours_[static_cast<std::size_t>(pen)] = {channel(r, range_[0], range_[1]),
+                                             channel(g, range_[2], range_[3]),
+                                             channel(b, range_[4], range_[5])};
+}
+
+void Palette::setRange(const double (&blackAndWhite)[6]) {
+  std::copy(std::begin(blackAndWhite), std::end(blackAndWhite), range_);
+}
+
+void Palette::defaultRange() {
+  const double d[6] = {0, 255, 0, 255, 0, 255};
+  setRange(d);
+}
+
+int Palette::entry(int pen) const {
+  if (pen < penCount()) return std::max(pen, 0);
+  return (pen - 1) % (penCount() - 1) + 1;
+}
+
+int driverPen(int pen, const Palette& palette, const Device& device) {
+  if (pen <= 0) return 0;
+  if (device.penMapping == PenMapping::BY_NUMBER) return (pen - 1) % 8 + 1;
+  const Rgb c = palette.colour(pen);
+  int best = 0;
+  int bestDistance = distance2(c, {255, 255, 255});  // the paper
+  for (int i = 0; i < 8; ++i) {
+    const int d = distance2(c, device.penColours[static_cast<std::size_t>(i)]);
+    if (d < bestDistance) {
+      best = i + 1;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace hpgl

@@ -1,0 +1,188 @@
+// Configuration and status commands: P1/P2, scaling, window, rotation, plot size, pages, and
+// the resets IN and DF. The sheet is A4 landscape, 11880 x 8400 plotter units.
+#include <gtest/gtest.h>
+
+#include "recording_sink.h"
+
+namespace {
+
+using hpgl_test::drawn;
+using hpgl_test::formatPoint;
+using hpgl_test::listed;
+using Lines = std::vector<std::string>;
+
+struct Case {
+  const char* name;
+  const char* input;
+  Lines expected;
+};
+
+template <std::size_t N>
+void check(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    const Lines got = drawn(c.input);
+    EXPECT_EQ(got, c.expected) << c.name << ": " << c.input << "\n  got:" << listed(got);
+  }
+}
+
+TEST(ConfigCommands, ScalingPointsAndUserUnits) {
+  const Case cases[] = {
+      {"plotter units without scaling", "IN;PU100,200;PD300,200;", {"line 100,200 300,200"}},
+      {"anisotropic scale",
+       "IN;IP0,0,1000,2000;SC0,10,0,10;PU1,1;PD2,2;",
+       {"line 100,200 200,400"}},
+      {"IP with two numbers moves P2 along",
+       "IN;IP1000,1000,2000,3000;IP0,0;SC0,10,0,10;PU10,10;PD0,0;",
+       {"line 1000,2000 0,0"}},
+      {"IR in percent of the page",
+       "IN;IR0,0,50,50;SC0,100,0,100;PU100,100;PD0,0;",
+       {"line 5940,4200 0,0"}},
+      {"isotropic, centred",
+       "IN;IP0,0,2000,1000;SC0,10,0,10,1;PU0,0;PD10,10;",
+       {"line 500,0 1500,1000"}},
+      {"isotropic, at the left",
+       "IN;IP0,0,2000,1000;SC0,10,0,10,1,0,0;PU0,0;PD10,10;",
+       {"line 0,0 1000,1000"}},
+      {"point factor", "IN;IP100,100,200,200;SC5,2,5,4,2;PU5,5;PD10,10;", {"line 100,100 110,120"}},
+      {"scaling off again", "IN;IP0,0,10,10;SC0,1,0,1;SC;PU0,0;PD100,100;", {"line 0,0 100,100"}},
+      {"the scale follows P1/P2 changed after it",
+       "IN;SC0,10,0,10;IP0,0,100,100;PU0,0;PD10,10;",
+       {"line 0,0 100,100"}},
+      {"mirrored user units",
+       "IN;IP0,1000,1000,0;SC0,10,0,10;PU0,0;PD10,1;",
+       {"line 0,1000 1000,900"}},
+      {"a degenerate scale is refused", "IN;SC0,0,0,10;PU5,5;PD10,10;", {"line 5,5 10,10"}},
+      {"P1 = P2 is widened by a unit",
+       "IN;IP100,100,100,100;SC0,1,0,1;PU0,0;PD1,1;",
+       {"line 100,100 101,101"}},
+  };
+  check(cases);
+}
+
+TEST(ConfigCommands, WindowAndSheetClipping) {
+  const Case cases[] = {
+      {"window in plotter units", "IN;IW0,0,100,100;PU50,50;PD200,50;", {"line 50,50 100,50"}},
+      {"window in user units",
+       "IN;IP0,0,1000,1000;SC0,10,0,10;IW0,0,5,5;PU0,0;PD10,0;",
+       {"line 0,0 500,0"}},
+      {"window corners in any order", "IN;IW100,100,0,0;PU50,50;PD200,50;", {"line 50,50 100,50"}},
+      {"window off", "IN;IW0,0,100,100;IW;PU50,50;PD200,50;", {"line 50,50 200,50"}},
+      {"a path leaving and entering the window",
+       "IN;IW0,0,100,100;PU50,50;PD150,50,150,60,50,60;",
+       {"line 50,50 100,50", "line 100,60 50,60"}},
+      {"the sheet's edge", "IN;PU11000,100;PD12000,100;", {"line 11000,100 11880,100"}},
+      {"below the sheet", "IN;PU100,-50;PD100,50;", {"line 100,0 100,50"}},
+      {"all outside", "IN;PU-100,-100;PD-50,-50;", {}},
+  };
+  check(cases);
+}
+
+TEST(ConfigCommands, RotationAndPlotSize) {
+  const Case cases[] = {
+      {"RO90: the origin at the lower right, x up",
+       "IN;RO90;PU0,0;PD100,0;",
+       {"line 11880,0 11880,100"}},
+      {"RO180", "IN;RO180;PU0,0;PD100,0;", {"line 11880,8400 11780,8400"}},
+      {"RO270", "IN;RO270;PU0,0;PD100,0;", {"line 0,8400 0,8300"}},
+      {"RO keeps the pen where it is on paper",
+       "IN;PU100,200;RO90;PD;PR10,0;",
+       {"line 100,200 100,210"}},
+      {"RO keeps P1/P2 values",
+       "IN;IP0,0,100,100;SC0,1,0,1;RO90;PU0,0;PD1,1;",
+       {"line 11880,0 11780,100"}},
+      {"RO; is RO0", "IN;RO90;RO;PU0,0;PD100,0;", {"line 0,0 100,0"}},
+      {"RO45 is refused", "IN;RO45;PU0,0;PD100,0;", {"line 0,0 100,0"}},
+      {"PS makes the page, within the sheet",
+       "IN;PS4000,2000;PU3900,100;PD4100,100;",
+       {"line 3900,100 4000,100"}},
+      {"PS then RO90 turns within the page",
+       "IN;PS4000,2000;RO90;PU0,0;PD100,0;",
+       {"line 4000,0 4000,100"}},
+      {"PS moves P1/P2 to its corners",
+       "IN;PS4000,2000;SC0,1,0,1;PU0,0;PD1,1;",
+       {"line 0,0 4000,2000"}},
+  };
+  check(cases);
+}
+
+TEST(ConfigCommands, Pages) {
+  const Case cases[] = {
+      {"PG between drawings",
+       "IN;PU0,0;PD10,0;PG;PD20,0;",
+       {"line 0,0 10,0", "page", "line 10,0 20,0"}},
+      {"no empty pages", "PG;IN;PG;PG;PU0,0;PD1,1;PG;PG;", {"line 0,0 1,1"}},
+      {"AF, AH, NR, FR and BP are new pages too",
+       "PD1,0;AF;PD2,0;AH;PD3,0;NR;PD4,0;FR;PD5,0;BP;PD6,0;",
+       {"line 0,0 1,0", "page", "line 1,0 2,0", "page", "line 2,0 3,0", "page", "line 3,0 4,0",
+        "page", "line 4,0 5,0", "page", "line 5,0 6,0"}},
+      {"a new job resets",
+       "IP0,0,10,10;SC0,1,0,1;PD1,1;\x1B%-12345XPU0,0;PD1,1;",
+       {"line 0,0 10,10", "page", "line 0,0 1,1"}},
+  };
+  check(cases);
+}
+
+TEST(ConfigCommands, WithoutClippingToTheSheetOnlyTheWindowCuts) {
+  hpgl::Device d;
+  d.clipToSheet = false;
+  EXPECT_EQ(drawn("IN;PU11000,-100;PD12000,-100;IR0,0,100,100;SC0,1,0,1;PA0,0;PD1,1;", d),
+            (Lines{"line 11000,-100 12000,-100", "line 12000,-100 0,0 11880,8400"}));
+  EXPECT_EQ(drawn("IN;IW0,0,100,100;PU50,50;PD200,50;", d), (Lines{"line 50,50 100,50"}));
+  const hpgl_test::Played p = hpgl_test::play("IN;PU-500,-500;PD20000,100;", d);
+  EXPECT_EQ(p.summary.sheetClipped, 0u);
+  EXPECT_EQ(formatPoint({p.summary.inkBounds.xMin, p.summary.inkBounds.yMin}), "-500,-500");
+}
+
+TEST(ConfigCommands, PenAndWidthComeAgainOnANewPage) {
+  const hpgl_test::Played p = hpgl_test::play("IN;SP2;PW1;PD10,0;PG;PD20,0;");
+  const Lines expected = {"pen 2", "width 40", "line 0,0 10,0",  "page",
+                          "pen 2", "width 40", "line 10,0 20,0", "end"};
+  EXPECT_EQ(p.lines, expected) << listed(p.lines);
+  EXPECT_EQ(p.summary.pages, 2);
+}
+
+TEST(ConfigCommands, Resets) {
+  const Case cases[] = {
+      {"IN clears scaling, P1/P2, window and rotation",
+       "IP0,0,100,100;SC0,1,0,1;IW0,0,5,5;RO90;IN;PU1,1;PD10,10;",
+       {"line 1,1 10,10"}},
+      {"DF clears scaling and window but keeps P1/P2",
+       "IN;IP0,0,100,100;SC0,1,0,1;IW0,0,5,5;DF;SC0,1,0,1;PU1,1;PD0,0;",
+       {"line 100,100 0,0"}},
+      {"DF keeps the rotation", "IN;RO90;DF;PU0,0;PD100,0;", {"line 11880,0 11880,100"}},
+      {"DF sets absolute plotting", "IN;PR;DF;PU100,100;PD200,100;", {"line 100,100 200,100"}},
+      {"IN puts the pen at the origin", "PU500,500;IN;PD10,0;", {"line 0,0 10,0"}},
+  };
+  check(cases);
+}
+
+TEST(ConfigCommands, RefusedParametersAreWarnedAbout) {
+  struct Refused {
+    const char* input;
+    const char* warning;
+  };
+  const Refused cases[] = {
+      {"IP1,2,3;", "warning @0: IP: takes 0, 2 or 4 numbers; ignored"},
+      {"IN;IR1;", "warning @3: IR: takes 0, 2 or 4 numbers; ignored"},
+      {"SC1,1,0,1;", "warning @0: SC: scale with a zero extent or factor; ignored"},
+      {"SC0,1,0,1,7;", "warning @0: SC: unknown scaling type; ignored"},
+      {"IW1,2;", "warning @0: IW: takes 0 or 4 numbers; ignored"},
+      {"RO30;", "warning @0: RO: rotation other than 0, 90, 180 or 270 degrees; ignored"},
+      {"PS0,10;", "warning @0: PS: plot size must be positive; ignored"},
+      {"PD1,1;PS100,100;",
+       "warning @6: PS: plot size asked for after drawing began; ignored for this page"},
+  };
+  for (const Refused& c : cases) {
+    const Lines w = hpgl_test::warnings(hpgl_test::play(c.input).lines);
+    EXPECT_EQ(w, Lines{c.warning}) << c.input << listed(w);
+  }
+}
+
+TEST(ConfigCommands, PlotSizeRequestIsInTheSummary) {
+  const hpgl_test::Played p = hpgl_test::play("IN;PS11882,8402;PS100,100;");
+  EXPECT_TRUE(p.summary.plotSizeRequested);
+  EXPECT_EQ(p.summary.requestedWidth, 11882.0);
+  EXPECT_EQ(p.summary.requestedHeight, 8402.0);
+}
+
+}  // namespace

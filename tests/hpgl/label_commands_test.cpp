@@ -1,0 +1,228 @@
+// The label commands' side: the settings, the text and the pen that reach the label
+// renderer, and what the reader does with the strokes it gets back. A recording renderer
+// stands in for the stroke font here.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "recording_sink.h"
+
+namespace {
+
+using hpgl_test::formatNumber;
+using hpgl_test::formatPoint;
+using hpgl_test::listed;
+using Lines = std::vector<std::string>;
+
+// Writes down each call and draws a short stroke from the pen; moves the pen 100 units along
+// the direction per byte of text but LF; CR goes to the carriage-return point.
+struct RecordingRenderer {
+  Lines* calls;
+  hpgl::LabelStrokes operator()(const hpgl::LabelState& s, std::string_view text,
+                                hpgl::LabelCursor& cursor) const {
+    std::string shown;
+    for (char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      shown += u >= 0x20 && u < 0x7F ? std::string(1, c) : "<" + std::to_string(u) + ">";
+    }
+    calls->push_back("'" + shown + "' size " + formatNumber(s.width) + "x" +
+                     formatNumber(s.height) + " dir " + formatPoint(s.direction) + " slant " +
+                     formatNumber(s.slant) + " origin " + std::to_string(s.origin) + " es " +
+                     formatNumber(s.extraSpace) + "," + formatNumber(s.extraLine) + " sets " +
+                     std::to_string(s.standardSet) + "," + std::to_string(s.alternateSet) +
+                     (s.alternateSelected ? " alt" : "") + " path " + std::to_string(s.textPath) +
+                     " at " + formatPoint(cursor.pen) + " cr " +
+                     formatPoint(cursor.carriageReturn));
+    hpgl::LabelStrokes strokes{{cursor.pen, cursor.pen + hpgl::Point2{10.0, 0.0}}};
+    for (char c : text) {
+      if (c == '\r') {
+        cursor.pen = cursor.carriageReturn;
+      } else if (c != '\n') {
+        cursor.pen = cursor.pen + s.direction * 100.0;
+      }
+    }
+    return strokes;
+  }
+};
+
+struct Result {
+  Lines calls;  // of the renderer
+  Lines sink;   // drawing lines
+};
+
+Result run(const std::string& input) {
+  Result r;
+  hpgl::ReaderOptions options;
+  options.labelRenderer = RecordingRenderer{&r.calls};
+  const hpgl_test::Played p = hpgl_test::play(input, {}, options);
+  for (const std::string& l : p.lines) {
+    if (l.rfind("pen", 0) != 0 && l.rfind("width", 0) != 0 && l != "end") r.sink.push_back(l);
+  }
+  return r;
+}
+
+struct Case {
+  std::string name;
+  std::string input;
+  Lines calls;
+};
+
+void checkCalls(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const Result r = run(c.input);
+    EXPECT_EQ(r.calls, c.calls) << c.name << ": " << c.input << "\n  got:" << listed(r.calls);
+  }
+}
+
+const std::string kDefaults = " slant 0 origin 1 es 0,0 sets 0,0 path 0 at ";
+
+TEST(LabelCommands, SettingsReachTheRenderer) {
+  checkCalls({
+      {"defaults",
+       "IN;PU100,200;LBAB\x03",
+       {"'AB' size 74.8x107.6 dir 1,0" + kDefaults + "100,200 cr 100,200"}},
+      {"SI in centimetres",
+       "IN;SI0.5,1;LBx\x03",
+       {"'x' size 200x400 dir 1,0" + kDefaults + "0,0 cr 0,0"}},
+      {"SR in percent of P2 - P1",
+       "IN;SR2,3;LBx\x03",
+       {"'x' size 237.6x252 dir 1,0" + kDefaults + "0,0 cr 0,0"}},
+      {"SR follows P1/P2",
+       "IN;SR2,3;IP0,0,1000,1000;LBx\x03",
+       {"'x' size 20x30 dir 1,0" + kDefaults + "0,0 cr 0,0"}},
+      {"SR mirrored by P2 below P1",
+       "IN;IP0,1000,1000,0;SR1,1;LBx\x03",
+       {"'x' size 10x-10 dir 1,0" + kDefaults + "0,0 cr 0,0"}},
+      {"SR; the relative default",
+       "IN;SR;LBx\x03",
+       {"'x' size 89.1x126 dir 1,0" + kDefaults + "0,0 cr 0,0"}},
+      {"SI; back to the default",
+       "IN;SI1,1;SI;LBx\x03",
+       {"'x' size 74.8x107.6 dir 1,0" + kDefaults + "0,0 cr 0,0"}},
+      {"DI", "IN;DI0,1;LBx\x03", {"'x' size 74.8x107.6 dir 0,1" + kDefaults + "0,0 cr 0,0"}},
+      {"DI is made a unit vector",
+       "IN;DI3,-4;LBx\x03",
+       {"'x' size 74.8x107.6 dir 0.6,-0.8" + kDefaults + "0,0 cr 0,0"}},
+      {"DR relative to P2 - P1",
+       "IN;IP0,0,100,200;DR1,1;LBx\x03",
+       {"'x' size 74.8x107.6 dir 0.45,0.89" + kDefaults + "0,0 cr 0,0"}},
+      {"SL, LO, ES, CS, CA, SA, DV",
+       "IN;SL0.5;LO5;ES0.25,1;CS5;CA7;SA;DV1;LBx\x03",
+       {"'x' size 74.8x107.6 dir 1,0 slant 0.5 origin 5 es 0.25,1 sets 5,7 alt path 1 at 0,0 cr "
+        "0,0"}},
+      {"SS selects the standard set again",
+       "IN;CA7;SA;SS;LBx\x03",
+       {"'x' size 74.8x107.6 dir 1,0 slant 0 origin 1 es 0,0 sets 0,7 path 0 at 0,0 cr 0,0"}},
+      {"DF resets the label settings",
+       "IN;SI1,1;DI0,1;LO5;DF;LBx\x03",
+       {"'x' size 74.8x107.6 dir 1,0" + kDefaults + "0,0 cr 0,0"}},
+      {"SD pitch and height make the default size",
+       "IN;SD1,21,2,1,3,10,4,12;LBx\x03",
+       {"'x' size 67.73x118.53 dir 1,0" + kDefaults + "0,0 cr 0,0"}},
+  });
+}
+
+TEST(LabelCommands, TextAndTerminators) {
+  checkCalls({
+      {"control characters are the renderer's",
+       "IN;LBa\r\nb\x03",
+       {"'a<13><10>b' size 74.8x107.6 dir 1,0" + kDefaults + "0,0 cr 0,0"}},
+      {"DT sets the terminator",
+       "IN;DT*;LBab\x03*",
+       {"'ab<3>' size 74.8x107.6 dir 1,0" + kDefaults + "0,0 cr 0,0"}},
+      {"DT mode 0 prints the terminator",
+       "IN;DT*,0;LBab*",
+       {"'ab*' size 74.8x107.6 dir 1,0" + kDefaults + "0,0 cr 0,0"}},
+      {"DT; goes back to ETX",
+       "IN;DT*;DT;LBa*\x03",
+       {"'a*' size 74.8x107.6 dir 1,0" + kDefaults + "0,0 cr 0,0"}},
+      {"IN goes back to ETX",
+       "DT*;IN;LBa*\x03",
+       {"'a*' size 74.8x107.6 dir 1,0" + kDefaults + "0,0 cr 0,0"}},
+      {"BL and PB",
+       "IN;BLabc\x03PU10,10;PB;",
+       {"'abc' size 74.8x107.6 dir 1,0" + kDefaults + "10,10 cr 10,10"}},
+      {"a label without terminator is drawn at the end",
+       "IN;LBabc",
+       {"'abc' size 74.8x107.6 dir 1,0" + kDefaults + "0,0 cr 0,0"}},
+  });
+}
+
+TEST(LabelCommands, ThePenAfterALabel) {
+  checkCalls({
+      {"a second label goes on where the first ended",
+       "IN;PU100,0;LBab\x03LBc\x03",
+       {"'ab' size 74.8x107.6 dir 1,0" + kDefaults + "100,0 cr 100,0",
+        "'c' size 74.8x107.6 dir 1,0" + kDefaults + "300,0 cr 100,0"}},
+      {"a move sets the carriage-return point",
+       "IN;LBab\x03PU50,50;LBc\x03",
+       {"'ab' size 74.8x107.6 dir 1,0" + kDefaults + "0,0 cr 0,0",
+        "'c' size 74.8x107.6 dir 1,0" + kDefaults + "50,50 cr 50,50"}},
+      {"CP; is CR and LF",
+       "IN;PU100,0;LBab\x03"
+       "CP;LBc\x03",
+       {"'ab' size 74.8x107.6 dir 1,0" + kDefaults + "100,0 cr 100,0",
+        "'<13><10>' size 74.8x107.6 dir 1,0" + kDefaults + "300,0 cr 100,0",
+        "'c' size 74.8x107.6 dir 1,0" + kDefaults + "100,0 cr 100,0"}},
+  });
+}
+
+TEST(LabelCommands, CharacterPlotMovesByCells) {
+  Lines calls;
+  hpgl::ReaderOptions options;
+  options.labelRenderer = RecordingRenderer{&calls};
+  const hpgl_test::Played p = hpgl_test::play("IN;PU100,100;CP2.5,-1;LBx\x03", {}, options);
+  hpgl::LabelCursor expected{{100.0, 100.0}, {100.0, 100.0}};
+  hpgl::moveByCharacterCells(hpgl::LabelState(), 2.5, -1.0, expected);
+  ASSERT_EQ(calls.size(), 1u) << listed(calls);
+  EXPECT_NE(calls[0].find(" at " + formatPoint(expected.pen) + " cr " +
+                          formatPoint(expected.carriageReturn)),
+            std::string::npos)
+      << calls[0];
+}
+
+TEST(LabelCommands, StrokesAreDrawnSolidRotatedAndClipped) {
+  const Result r = run("IN;LT2,1,1;RO90;PU0,0;LBx\x03IW0,0,5,100;PU0,50;LBy\x03");
+  EXPECT_EQ(r.sink, (Lines{"line 11880,0 11880,10", "line 11830,0 11830,5"})) << listed(r.sink);
+}
+
+TEST(LabelCommands, SymbolModeDrawsAtEachPoint) {
+  const Result r = run("IN;SM*;PA100,100,200,100;SM;PA300,300;");
+  ASSERT_EQ(r.calls.size(), 2u) << listed(r.calls);
+  EXPECT_NE(r.calls[0].find("'*' size 74.8x107.6 dir 1,0 slant 0 origin 5"), std::string::npos)
+      << r.calls[0];
+  EXPECT_NE(r.calls[0].find(" at 100,100 "), std::string::npos) << r.calls[0];
+  EXPECT_NE(r.calls[1].find(" at 200,100 "), std::string::npos) << r.calls[1];
+}
+
+TEST(LabelCommands, LongLabelsComeInPieces) {
+  const std::string text(hpgl::kMaxLabelPiece + 5, 'x');
+  const Result r = run("IN;LB" + text + "\x03");
+  ASSERT_EQ(r.calls.size(), 2u);
+  EXPECT_EQ(r.calls[0].substr(0, hpgl::kMaxLabelPiece + 2),
+            "'" + text.substr(0, hpgl::kMaxLabelPiece) + "'");
+  EXPECT_EQ(r.calls[1].substr(0, 8), "'xxxxx' ");
+  EXPECT_NE(r.calls[1].find(" at " + formatNumber(100.0 * hpgl::kMaxLabelPiece) + ",0 "),
+            std::string::npos)
+      << r.calls[1].substr(0, 200);
+}
+
+TEST(LabelCommands, RefusedSettingsAreWarnedAbout) {
+  struct Refused {
+    const char* input;
+    const char* warning;
+  };
+  const Refused cases[] = {
+      {"SI1;", "warning @0: SI: takes 0 or 2 numbers; ignored"},
+      {"DI0,0;", "warning @0: DI: direction 0,0; ignored"},
+      {"LO10;", "warning @0: LO: label origin other than 1-9, 11-19 or 21; ignored"},
+      {"DT\n;", "warning @0: DT: a line feed cannot end labels; ignored"},
+      {"DV7;", "warning @0: DV: text path other than 0 to 3; ignored"},
+  };
+  for (const Refused& c : cases) {
+    const Lines w = hpgl_test::warnings(hpgl_test::play(c.input).lines);
+    EXPECT_EQ(w, Lines{c.warning}) << c.input << listed(w);
+  }
+}
+
+}  // namespace
