@@ -15,7 +15,7 @@
 #include <unordered_map>
 
 #include "host_services.h"
-#include "host_state.h"
+#include "rasterizer.h"
 
 namespace {
 
@@ -32,14 +32,20 @@ std::size_t gPeak = 0;
 
 PlotStat* plotStatP = &gPlotStat;
 
-// The stand-in rasteriser's home: its trace is off here.
-namespace orvhost {
-HostState& hostState() {
-  static HostState state;
-  return state;
+namespace {
+
+// The stand-in's rasteriser as the host's service, without its trace.
+std::int32_t ORV_CDECL rasterizeService(const PlotPoint* points, std::int32_t count,
+                                        const RasterBounds* bounds, std::uint8_t* plane,
+                                        std::int32_t bytesPerRow, std::int32_t bitsPerPixel,
+                                        std::int32_t reserved, std::int32_t value,
+                                        std::int32_t width) {
+  return orvhost::rasterizeLineString(points, count, bounds, plane, bytesPerRow, bitsPerPixel,
+                                      reserved, value, width);
 }
-void HostState::traceLine(const std::string&) {}
-}  // namespace orvhost
+RasterServices gRasterServices{};
+
+}  // namespace
 
 std::int32_t ORV_CDECL orvPlot_writeCommand(const void* bytes, std::int32_t count) {
   if (count <= 0) return 0;
@@ -100,7 +106,8 @@ PlotStat& plotStat() {
   return gPlotStat;
 }
 RasterServices* rasterServices() {
-  return &orvhost::hostState().rasterServices;
+  gRasterServices.rasterizeLineString = &rasterizeService;
+  return &gRasterServices;
 }
 std::uint64_t bytesWritten() {
   return gBytesWritten;

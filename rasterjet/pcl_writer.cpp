@@ -50,30 +50,51 @@ void writeHeader(const RasterPage& page) {
   writeCommand(PCL_START_RASTER_AT_CURSOR);
 }
 
-// Rows go out from the last to the first, but the processor's prefetching follows rising
-// addresses, and the page is far larger than the caches: taken row by row downwards, the page
-// comes from memory at a fraction of the speed of one copy. So each block of kBlockRows rows is
-// first read in rising order, one byte of every cache line of each plane, which brings it into
-// the cache at the memory's full speed; its rows are then encoded and sent from the cache. The
-// bitmap is still read from memory once, and nothing is copied.
-constexpr std::int32_t kBlockRows = 32;  // 4 planes x 32 rows of an A0 page: 160 KB
+// Rows go out from the last to the first, but the processor fetches memory ahead by itself only
+// for rising addresses, and the page is far larger than the caches: taken row by row downwards,
+// the page would come from memory at a fraction of the speed of one copy. So while a row is
+// written, the row that goes out kPrefetchRows rows later (lower in memory) is asked for in every
+// plane, a cache line at a time, and arrives while this one is encoded and sent. The bitmap is
+// read from memory once, in one pass, and nothing is copied.
+constexpr std::int32_t kPrefetchRows = 2;
 
-void warmRows(const std::uint8_t* firstRow, std::int32_t count, const RowPlanes& planes,
-              std::int32_t bytesPerRow) {
-  const std::int64_t bytes = std::int64_t{count} * bytesPerRow;
+// Always inlined: the compiler takes a function that only prefetches for one without effects, and
+// drops its calls.
+[[gnu::always_inline]] inline void prefetchRow(const std::uint8_t* row, const RowPlanes& planes,
+                                               std::int32_t bytesPerRow) {
   for (std::int32_t p = 0; p < planes.count; ++p) {
-    const volatile std::uint8_t* plane = firstRow + planes.offsets[p];
-    for (std::int64_t i = 0; i < bytes; i += 64) (void)plane[i];
+    const std::uint8_t* plane = row + planes.offsets[p];
+    for (std::int32_t i = 0; i < bytesPerRow; i += 64) __builtin_prefetch(plane + i);
+    __builtin_prefetch(plane + bytesPerRow - 1);
   }
+}
+
+// A transfer command formatted for the data length it was last asked for, and reused while the
+// length stays the same (all blank plane rows have one length), so that most plane rows format
+// nothing.
+struct TransferCommand {
+  std::int32_t dataLength = -1;
+  std::int32_t length = 0;
+  char text[kPclCommandRoom];
+};
+
+void writeTransferCommand(TransferCommand& command, const PclNumberCommand& form,
+                          std::int32_t dataLength) {
+  if (command.dataLength != dataLength) {
+    command.dataLength = dataLength;
+    command.length = formatPclCommand(command.text, form, dataLength);
+  }
+  writeBytes(command.text, command.length);
 }
 
 // Each plane row encoded into the scratch buffer, then its transfer command and its pairs.
 void writeCompressedRow(const std::uint8_t* row, const RowPlanes& planes, std::int32_t bytesPerRow,
-                        std::uint8_t* scratch) {
+                        std::uint8_t* scratch, TransferCommand* commands) {
   for (std::int32_t p = 0; p < planes.count; ++p) {
     std::int32_t encoded = 0;
     rleEncodeRow(row + planes.offsets[p], scratch, bytesPerRow, &encoded);
-    writeNumberCommand(p + 1 < planes.count ? PCL_TRANSFER_BY_PLANE : PCL_TRANSFER_BY_ROW, encoded);
+    writeTransferCommand(
+        commands[p], p + 1 < planes.count ? PCL_TRANSFER_BY_PLANE : PCL_TRANSFER_BY_ROW, encoded);
     writeBytes(scratch, encoded);
   }
 }
@@ -106,15 +127,13 @@ void writePclPage(const RasterPage& page) {
   auto* scratch = static_cast<std::uint8_t*>(
       dlmSystem_orvMalloc(static_cast<std::uint32_t>(rleBound(bytesPerRow))));
   if (scratch != nullptr) {
+    TransferCommand commands[4];
+    const std::int64_t prefetchBack = std::int64_t{kPrefetchRows} * bytesPerRow;
     for (std::int32_t r = rows - 1; r >= 0; --r) {
       const std::uint8_t* row = page.pageBits + std::int64_t{r} * bytesPerRow;
-      if (r % kBlockRows == kBlockRows - 1 || r == rows - 1) {
-        const std::int32_t first = r - r % kBlockRows;
-        warmRows(page.pageBits + std::int64_t{first} * bytesPerRow, r - first + 1, planes,
-                 bytesPerRow);
-      }
+      if (r >= kPrefetchRows) prefetchRow(row - prefetchBack, planes, bytesPerRow);
       if (page.compressRows == 1) {
-        writeCompressedRow(row, planes, bytesPerRow, scratch);
+        writeCompressedRow(row, planes, bytesPerRow, scratch, commands);
       } else {
         writePlainRow(row, planes, bytesPerRow);
       }

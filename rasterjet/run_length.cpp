@@ -1,33 +1,40 @@
-// The run-length encoder, sixteen bytes at a time.
+// The run-length encoder, on SSE2 vectors.
 //
-// The row is walked run by run. At the start of a run one comparison of the next 16 bytes with
-// their successors tells where the first pair of equal neighbours lies: the bytes before it are
-// runs of one and go out as (0, byte) pairs straight from the vector, and a short run that ends
-// inside the window is measured there too. A longer run is followed with comparisons against
-// its byte, 64 and then 16 bytes at a time, and its last piece with one window that ends where
-// the run must end (the 256-byte limit or the end of the row), so that no byte past the row is
-// read; a run that starts with 16 equal neighbours is first tried as a whole run of 256. The
-// scalar loop finishes rows too short for a window.
+// A row is a sequence of stretches, each a maximal run of one byte; a stretch of L bytes b goes
+// out as (L - 1) / 256 pairs (255, b) and one pair ((L - 1) % 256, b): exactly the runs of the
+// byte-at-a-time algorithm, which ends a run at a differing byte and at 256 bytes. So the encoder
+// only has to find where stretches end: position k ends one when it is the last of the row or when
+// byte k + 1 differs from byte k. One comparison of 16 bytes with the 16 after them gives the ends
+// of 16 positions as the bits of a mask.
+//
+// The row is taken in three ways, each where it pays:
+// - A row of one byte throughout, as a blank row is, is recognised 128 bytes at a time (a row of
+//   zeros with one OR of eight vectors, then one compare) and written at once. Otherwise that
+//   test has found how far the first stretch reaches at least.
+// - Sparse rows (long stretches, a few short ones between them: lines on a blank page) go by
+//   windows of 32 positions, aligned to nothing: a window without ends costs two compares (inside
+//   a stretch of zeros, one OR and one compare), and the ends in a window are taken from its mask
+//   one after the other. Only the first end of a window can close a stretch longer than the window
+//   and need splitting at 256.
+// - Where a window holds eight ends in a row (dithered or random bytes) the encoder follows the
+//   stretches themselves: a window anchored at the start of each stretch, whose 16 pairs go out at
+//   once from the vector when all 16 bytes are singles, until a stretch reaches past its window.
+// The last 16 positions are compared within one vector ending at the row's end, so that no byte
+// after the row is read. Pairs are written exactly where they belong: nothing is written beyond
+// the encoded length, not even for a moment.
 #include "run_length.h"
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if !defined(__SSE2__)
+#error "the run-length encoder needs SSE2 (-msse2)"
 #endif
+#include <emmintrin.h>
 
 namespace rasterjet {
 namespace {
 
-constexpr std::int32_t kMaxRun = 256;
-
-std::uint8_t* putPair(std::uint8_t* out, std::int32_t runLength, std::uint8_t byte) {
-  out[0] = static_cast<std::uint8_t>(runLength - 1);
-  out[1] = byte;
-  return out + 2;
-}
-
-#if defined(__SSE2__)
+constexpr std::uint32_t kMaxRun = 256;
 
 __m128i load16(const std::uint8_t* at) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -37,16 +44,59 @@ void store16(std::uint8_t* at, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
 }
 
-// Bit k is set where byte k of `a` equals byte k of `b`.
-unsigned equalMask(__m128i a, __m128i b) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
-}
-
-unsigned lowestSetBit(unsigned mask) {
+unsigned lowestBit(unsigned mask) {
   return static_cast<unsigned>(__builtin_ctz(mask));
 }
 
-// Writes the pairs (0, byte) of the first `count` (1..16) bytes of `bytes`: 2 x count bytes.
+// The pair (runLength - 1, byte) for a run of 1..256.
+std::uint8_t* putPair(std::uint8_t* out, std::uint32_t runLength, std::uint8_t byte) {
+  const auto pair = static_cast<std::uint16_t>((runLength - 1) | unsigned{byte} << 8);
+  std::memcpy(out, &pair, 2);
+  return out + 2;
+}
+
+// The pairs of a whole stretch of `length` (at least 1) bytes `byte`.
+std::uint8_t* putStretch(std::uint8_t* out, std::uint32_t length, std::uint8_t byte) {
+  while (__builtin_expect(length > kMaxRun, 0)) {
+    out = putPair(out, kMaxRun, byte);
+    length -= kMaxRun;
+  }
+  return putPair(out, length, byte);
+}
+
+// Bit k set: position k of the 16 from `at` ends a stretch (byte k + 1 differs). Reads 17 bytes.
+unsigned ends16(const std::uint8_t* at) {
+  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(at), load16(at + 1)))) &
+         0xFFFF;
+}
+
+// The 32 bytes from `at` are all 0.
+bool zero32(const std::uint8_t* at) {
+  const __m128i any = _mm_or_si128(load16(at), load16(at + 16));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The 128 bytes from `at` are all 0: one OR of the eight vectors, one compare.
+bool zero128(const std::uint8_t* at) {
+  const __m128i low = _mm_or_si128(_mm_or_si128(load16(at), load16(at + 16)),
+                                   _mm_or_si128(load16(at + 32), load16(at + 48)));
+  const __m128i high = _mm_or_si128(_mm_or_si128(load16(at + 64), load16(at + 80)),
+                                    _mm_or_si128(load16(at + 96), load16(at + 112)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(low, high), _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The 128 bytes from `at` all equal the byte that `run` repeats.
+bool equal128(const std::uint8_t* at, __m128i run) {
+  const __m128i low = _mm_and_si128(
+      _mm_and_si128(_mm_cmpeq_epi8(load16(at), run), _mm_cmpeq_epi8(load16(at + 16), run)),
+      _mm_and_si128(_mm_cmpeq_epi8(load16(at + 32), run), _mm_cmpeq_epi8(load16(at + 48), run)));
+  const __m128i high = _mm_and_si128(
+      _mm_and_si128(_mm_cmpeq_epi8(load16(at + 64), run), _mm_cmpeq_epi8(load16(at + 80), run)),
+      _mm_and_si128(_mm_cmpeq_epi8(load16(at + 96), run), _mm_cmpeq_epi8(load16(at + 112), run)));
+  return _mm_movemask_epi8(_mm_and_si128(low, high)) == 0xFFFF;
+}
+
+// Writes the pairs (0, byte) of the first `count` (1..15) bytes of `bytes`: 2 x count bytes.
 std::uint8_t* putSingles(__m128i bytes, unsigned count, std::uint8_t* out) {
   const __m128i zero = _mm_setzero_si128();
   __m128i pairs = _mm_unpacklo_epi8(zero, bytes);  // (0, b0), (0, b1), ..., (0, b7)
@@ -55,10 +105,6 @@ std::uint8_t* putSingles(__m128i bytes, unsigned count, std::uint8_t* out) {
     out += 16;
     count -= 8;
     pairs = _mm_unpackhi_epi8(zero, bytes);  // (0, b8), ..., (0, b15)
-    if (count == 8) {
-      store16(out, pairs);
-      return out + 16;
-    }
   }
   if (count >= 4) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), pairs);
@@ -74,104 +120,175 @@ std::uint8_t* putSingles(__m128i bytes, unsigned count, std::uint8_t* out) {
     pairs = _mm_srli_si128(pairs, 4);
   }
   if (count == 1) {
-    const auto one = static_cast<std::uint32_t>(_mm_cvtsi128_si32(pairs));
+    const auto one = static_cast<std::uint16_t>(_mm_cvtsi128_si32(pairs));
     std::memcpy(out, &one, 2);
     out += 2;
   }
   return out;
 }
 
-// True when the 256 bytes at `run` all equal its first, given that its first 17 do.
-bool fullRun(const std::uint8_t* run) {
-  const __m128i b = _mm_set1_epi8(static_cast<char>(run[0]));
-  __m128i all = _mm_cmpeq_epi8(load16(run + 16), b);
-  for (int k = 32; k < kMaxRun; k += 16)
-    all = _mm_and_si128(all, _mm_cmpeq_epi8(load16(run + k), b));
-  return _mm_movemask_epi8(all) == 0xFFFF;
+// The pairs of the stretches that end at the set bits of `ends` (not 0), positions counted from
+// `at`. The first closes the stretch that began at `start`, before `at` or at it; the others lie
+// within the window. `start` receives the beginning of the stretch after the last end.
+[[gnu::always_inline]] inline std::uint8_t* putEnds(std::uint8_t* out, unsigned ends,
+                                                    const std::uint8_t* at,
+                                                    const std::uint8_t*& start) {
+  unsigned k = lowestBit(ends);
+  out = putStretch(out, static_cast<std::uint32_t>(at + k + 1 - start), at[k]);
+  ends &= ends - 1;
+  unsigned next = k + 1;  // where the open stretch begins, from `at`
+  while (ends != 0) {
+    k = lowestBit(ends);
+    ends &= ends - 1;
+    out = putPair(out, k - next + 1, at[k]);
+    next = k + 1;
+  }
+  start = at + next;
+  return out;
 }
 
-#endif
+// Rows of up to 15 bytes, one byte at a time.
+std::uint8_t* encodeShort(const std::uint8_t* source, std::int32_t length, std::uint8_t* out) {
+  std::int32_t start = 0;
+  for (std::int32_t k = 0; k < length; ++k) {
+    if (k + 1 == length || source[k] != source[k + 1]) {
+      out = putPair(out, static_cast<std::uint32_t>(k + 1 - start), source[k]);
+      start = k + 1;
+    }
+  }
+  return out;
+}
 
-// The end of the run of `b` that starts at `start` and is known to reach `known` (exclusive):
-// the first index from `known` on whose byte differs, or `limit`, whichever comes first.
-std::int32_t runEnd(const std::uint8_t* source, std::int32_t start, std::int32_t known,
-                    std::int32_t limit, std::uint8_t b) {
-  std::int32_t j = known;
-#if defined(__SSE2__)
-  const __m128i run = _mm_set1_epi8(static_cast<char>(b));
-  while (limit - j >= 64) {
-    const __m128i m01 = _mm_and_si128(_mm_cmpeq_epi8(load16(source + j), run),
-                                      _mm_cmpeq_epi8(load16(source + j + 16), run));
-    const __m128i m23 = _mm_and_si128(_mm_cmpeq_epi8(load16(source + j + 32), run),
-                                      _mm_cmpeq_epi8(load16(source + j + 48), run));
-    if (_mm_movemask_epi8(_mm_and_si128(m01, m23)) != 0xFFFF) break;
-    j += 64;
+// Where the encoding of a row stands.
+struct Cursor {
+  const std::uint8_t* end;    // the row's end
+  const std::uint8_t* start;  // the open stretch begins here: nothing from here on is out yet
+  const std::uint8_t* at;     // no position in [start, at) ends a stretch
+  std::uint8_t* out;          // the next pair goes here
+};
+
+// A row of one byte throughout, 128 bytes at a time, the last block ending at the row's end:
+// true when it is one (its pairs are then out). Otherwise `at` moves as far as the first stretch
+// is known to reach.
+bool encodeUniform(Cursor& c, std::int32_t length) {
+  const std::uint8_t* const source = c.start;
+  const std::uint8_t b = *source;
+  const std::uint8_t* block = source;
+  bool uniform = false;
+  if (length >= 128) {
+    const std::uint8_t* const lastBlock = c.end - 128;
+    if (b == 0) {
+      while (block <= lastBlock && zero128(block)) block += 128;
+      uniform = block > lastBlock && zero128(lastBlock);
+    } else {
+      const __m128i run = _mm_set1_epi8(static_cast<char>(b));
+      while (block <= lastBlock && equal128(block, run)) block += 128;
+      uniform = block > lastBlock && equal128(lastBlock, run);
+    }
   }
-  while (limit - j >= 16) {
-    const unsigned equal = equalMask(load16(source + j), run);
-    if (equal != 0xFFFF) return j + static_cast<std::int32_t>(lowestSetBit(~equal));
-    j += 16;
+  if (uniform) {
+    c.out = putStretch(c.out, static_cast<std::uint32_t>(length), b);
+    return true;
   }
-  if (j < limit && limit - start >= 16) {
-    // One window ending at the limit; its bytes before j are known to be b.
-    const std::int32_t window = limit - 16;
-    const unsigned equal = equalMask(load16(source + window), run);
-    return equal == 0xFFFF ? limit : window + static_cast<std::int32_t>(lowestSetBit(~equal));
+  if (block > source) c.at = block - 1;  // bytes [source, block) all equal b
+  return false;
+}
+
+// Sparse rows: windows of 32 positions (33 bytes) at `at`, until fewer than 33 bytes are left
+// (false) or a window holds eight ends in a row (true: the open stretch is then closed at the
+// window's first end, and the dense part follows from there).
+bool encodeSparse(Cursor& c) {
+  while (c.end - c.at >= 33) {
+    const unsigned ends = ends16(c.at) | ends16(c.at + 16) << 16;
+    if (ends == 0) {
+      c.at += 32;
+      if (*c.start == 0) {
+        while (c.end - c.at >= 33 && zero32(c.at + 1)) c.at += 32;
+      }
+      continue;
+    }
+    unsigned run = ends & ends >> 1;
+    run &= run >> 2;
+    run &= run >> 4;
+    if (run != 0) {
+      const unsigned k = lowestBit(ends);
+      c.out = putStretch(c.out, static_cast<std::uint32_t>(c.at + k + 1 - c.start), c.at[k]);
+      c.start = c.at + k + 1;
+      return true;
+    }
+    c.out = putEnds(c.out, ends, c.at, c.start);
+    c.at += 32;
   }
-#else
-  (void)start;
-#endif
-  while (j < limit && source[j] == b) ++j;
-  return j;
+  return false;
+}
+
+// Dense rows: a window of 16 positions (17 bytes) anchored at each stretch's start, until fewer
+// than 17 bytes are left (false) or a stretch reaches past its window (true: the sparse part
+// follows with that stretch open).
+bool encodeDense(Cursor& c) {
+  while (c.end - c.start >= 17) {
+    const __m128i here = load16(c.start);
+    const auto equal =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, load16(c.start + 1))));
+    if (equal == 0) {
+      // 16 singles: 16 pairs.
+      const __m128i zero = _mm_setzero_si128();
+      store16(c.out, _mm_unpacklo_epi8(zero, here));
+      store16(c.out + 16, _mm_unpackhi_epi8(zero, here));
+      c.out += 32;
+      c.start += 16;
+      continue;
+    }
+    const unsigned singles = lowestBit(equal);
+    if (singles > 0) c.out = putSingles(here, singles, c.out);
+    // Then a stretch of two bytes or more: `further` more equal neighbours.
+    const unsigned further = lowestBit(~(equal >> singles));
+    if (singles + further < 16) {
+      c.out = putPair(c.out, further + 1, c.start[singles]);
+      c.start += singles + further + 1;
+      continue;
+    }
+    c.at = c.start + 16;
+    c.start += singles;
+    return true;
+  }
+  c.at = c.start;
+  return false;
+}
+
+// The last positions: windows of 16, then the last 16 positions within one vector that ends at
+// the row's end.
+void encodeTail(Cursor& c) {
+  while (c.end - c.at >= 17) {
+    const unsigned ends = ends16(c.at);
+    if (ends != 0) c.out = putEnds(c.out, ends, c.at, c.start);
+    c.at += 16;
+  }
+  const std::uint8_t* const last = c.end - 16;
+  const __m128i tail = load16(last);
+  unsigned ends =
+      ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(tail, _mm_srli_si128(tail, 1))));
+  ends = (ends | 0x8000) & 0xFFFF & ~0u << (c.at - last);  // the row's last byte ends a stretch
+  c.out = putEnds(c.out, ends, last, c.start);
 }
 
 }  // namespace
 
 void rleEncodeRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t length,
                   std::int32_t* encodedLength) {
-  std::uint8_t* out = destination;
-  std::int32_t i = 0;
-  while (i < length) {
-    std::int32_t known = i + 1;  // source[i .. known - 1] all equal source[i]
-#if defined(__SSE2__)
-    if (length - i >= 17) {
-      const __m128i here = load16(source + i);
-      unsigned equal = equalMask(here, load16(source + i + 1));  // bit k: byte k == byte k + 1
-      if (equal == 0) {
-        out = putSingles(here, 16, out);
-        i += 16;
-        continue;
-      }
-      if (equal == 0xFFFF && length - i >= kMaxRun && fullRun(source + i)) {
-        // Blank stretches come as whole runs of 256: one test of the 240 bytes after the window.
-        out = putPair(out, kMaxRun, source[i]);
-        i += kMaxRun;
-        continue;
-      }
-      const unsigned singles = lowestSetBit(equal);
-      if (singles > 0) {
-        out = putSingles(here, singles, out);
-        i += static_cast<std::int32_t>(singles);
-        equal >>= singles;
-      }
-      // source[i] == source[i + 1]; each further set bit is one more equal neighbour.
-      const unsigned further = lowestSetBit(~equal);
-      if (singles + further < 16) {
-        // The window shows where the run ends.
-        out = putPair(out, static_cast<std::int32_t>(further) + 1, source[i]);
-        i += static_cast<std::int32_t>(further) + 1;
-        continue;
-      }
-      known = i + static_cast<std::int32_t>(further) + 1;
-    }
-#endif
-    const std::uint8_t b = source[i];
-    const std::int32_t limit = length - i > kMaxRun ? i + kMaxRun : length;
-    const std::int32_t end = runEnd(source, i, known, limit, b);
-    out = putPair(out, end - i, b);
-    i = end;
+  if (length < 16) {
+    const std::uint8_t* const out =
+        length > 0 ? encodeShort(source, length, destination) : destination;
+    *encodedLength = static_cast<std::int32_t>(out - destination);
+    return;
   }
-  *encodedLength = static_cast<std::int32_t>(out - destination);
+  Cursor c{source + length, source, source, destination};
+  if (!encodeUniform(c, length)) {
+    while (encodeSparse(c) && encodeDense(c)) {
+    }
+    encodeTail(c);
+  }
+  *encodedLength = static_cast<std::int32_t>(c.out - destination);
 }
 
 }  // namespace rasterjet
