@@ -1,5 +1,7 @@
 #include "pcl_writer.h"
 
+#include <cstddef>
+
 #include "host_services.h"
 #include "pcl_commands.h"
 #include "raster_modes.h"
@@ -52,16 +54,17 @@ void writeHeader(const RasterPage& page) {
 
 // Rows go out from the last to the first, but the processor fetches memory ahead by itself only
 // for rising addresses, and the page is far larger than the caches: taken row by row downwards,
-// the page would come from memory at a fraction of the speed of one copy. So while a row is
-// written, the row that goes out kPrefetchRows rows later (lower in memory) is asked for in every
-// plane, a cache line at a time, and arrives while this one is encoded and sent. The bitmap is
-// read from memory once, in one pass, and nothing is copied.
-constexpr std::int32_t kPrefetchRows = 2;
+// the page would come from memory at a fraction of the speed of one copy. So the row that goes
+// out kFetchRows rows later (lower in memory) is asked for while a row is written, a cache line
+// at a time: compressed rows by the encoder itself as it moves along the row it encodes, so that
+// the requests go out evenly while it works; plain rows, which the host copies, before the row is
+// written. The bitmap is read from memory once, in one pass, and nothing is copied.
+constexpr std::int32_t kFetchRows = 2;
 
-// Always inlined: the compiler takes a function that only prefetches for one without effects, and
+// Always inlined: the compiler takes a function that only prefetches for one without effect, and
 // drops its calls.
-[[gnu::always_inline]] inline void prefetchRow(const std::uint8_t* row, const RowPlanes& planes,
-                                               std::int32_t bytesPerRow) {
+[[gnu::always_inline]] inline void fetchRow(const std::uint8_t* row, const RowPlanes& planes,
+                                            std::int32_t bytesPerRow) {
   for (std::int32_t p = 0; p < planes.count; ++p) {
     const std::uint8_t* plane = row + planes.offsets[p];
     for (std::int32_t i = 0; i < bytesPerRow; i += 64) __builtin_prefetch(plane + i);
@@ -87,12 +90,19 @@ void writeTransferCommand(TransferCommand& command, const PclNumberCommand& form
   writeBytes(command.text, command.length);
 }
 
-// Each plane row encoded into the scratch buffer, then its transfer command and its pairs.
+// Each plane row encoded into the scratch buffer, then its transfer command and its pairs. The
+// encoder fetches the plane row `fetchOffset` bytes away as it goes (none for 0).
 void writeCompressedRow(const std::uint8_t* row, const RowPlanes& planes, std::int32_t bytesPerRow,
-                        std::uint8_t* scratch, TransferCommand* commands) {
+                        std::ptrdiff_t fetchOffset, std::uint8_t* scratch,
+                        TransferCommand* commands) {
   for (std::int32_t p = 0; p < planes.count; ++p) {
     std::int32_t encoded = 0;
-    rleEncodeRow(row + planes.offsets[p], scratch, bytesPerRow, &encoded);
+    const std::uint8_t* plane = row + planes.offsets[p];
+    if (fetchOffset != 0) {
+      rleEncodeRowFetching(plane, scratch, bytesPerRow, &encoded, fetchOffset);
+    } else {
+      rleEncodeRow(plane, scratch, bytesPerRow, &encoded);
+    }
     writeTransferCommand(
         commands[p], p + 1 < planes.count ? PCL_TRANSFER_BY_PLANE : PCL_TRANSFER_BY_ROW, encoded);
     writeBytes(scratch, encoded);
@@ -128,13 +138,14 @@ void writePclPage(const RasterPage& page) {
       dlmSystem_orvMalloc(static_cast<std::uint32_t>(rleBound(bytesPerRow))));
   if (scratch != nullptr) {
     TransferCommand commands[4];
-    const std::int64_t prefetchBack = std::int64_t{kPrefetchRows} * bytesPerRow;
+    const std::ptrdiff_t fetchBack = std::ptrdiff_t{kFetchRows} * bytesPerRow;
     for (std::int32_t r = rows - 1; r >= 0; --r) {
       const std::uint8_t* row = page.pageBits + std::int64_t{r} * bytesPerRow;
-      if (r >= kPrefetchRows) prefetchRow(row - prefetchBack, planes, bytesPerRow);
+      const bool fetch = r >= kFetchRows;
       if (page.compressRows == 1) {
-        writeCompressedRow(row, planes, bytesPerRow, scratch, commands);
+        writeCompressedRow(row, planes, bytesPerRow, fetch ? -fetchBack : 0, scratch, commands);
       } else {
+        if (fetch) fetchRow(row - fetchBack, planes, bytesPerRow);
         writePlainRow(row, planes, bytesPerRow);
       }
     }

@@ -140,7 +140,9 @@ std::uint8_t* putSingles(__m128i bytes, unsigned count, std::uint8_t* out) {
   while (ends != 0) {
     k = lowestBit(ends);
     ends &= ends - 1;
-    out = putPair(out, k - next + 1, at[k]);
+    out[0] = static_cast<std::uint8_t>(k - next);
+    out[1] = at[k];
+    out += 2;
     next = k + 1;
   }
   start = at + next;
@@ -165,11 +167,22 @@ struct Cursor {
   const std::uint8_t* start;  // the open stretch begins here: nothing from here on is out yet
   const std::uint8_t* at;     // no position in [start, at) ends a stretch
   std::uint8_t* out;          // the next pair goes here
+  std::ptrdiff_t ahead;       // kAhead: the row to fetch lies this far from the encoded one
 };
+
+// kAhead: asks for the cache line `distance` bytes past `at` in the row to fetch, so that the
+// lines of that row are asked for about as fast as the encoder moves along its own. Always
+// inlined: the compiler takes a function that only prefetches for one without effect.
+template <bool kAhead>
+[[gnu::always_inline]] inline void fetchAhead(const Cursor& c, const std::uint8_t* at,
+                                              std::ptrdiff_t distance) {
+  if constexpr (kAhead) __builtin_prefetch(at + c.ahead + distance);
+}
 
 // A row of one byte throughout, 128 bytes at a time, the last block ending at the row's end:
 // true when it is one (its pairs are then out). Otherwise `at` moves as far as the first stretch
 // is known to reach.
+template <bool kAhead>
 bool encodeUniform(Cursor& c, std::int32_t length) {
   const std::uint8_t* const source = c.start;
   const std::uint8_t b = *source;
@@ -178,11 +191,19 @@ bool encodeUniform(Cursor& c, std::int32_t length) {
   if (length >= 128) {
     const std::uint8_t* const lastBlock = c.end - 128;
     if (b == 0) {
-      while (block <= lastBlock && zero128(block)) block += 128;
+      for (; block <= lastBlock; block += 128) {
+        fetchAhead<kAhead>(c, block, 0);
+        fetchAhead<kAhead>(c, block, 64);
+        if (!zero128(block)) break;
+      }
       uniform = block > lastBlock && zero128(lastBlock);
     } else {
       const __m128i run = _mm_set1_epi8(static_cast<char>(b));
-      while (block <= lastBlock && equal128(block, run)) block += 128;
+      for (; block <= lastBlock; block += 128) {
+        fetchAhead<kAhead>(c, block, 0);
+        fetchAhead<kAhead>(c, block, 64);
+        if (!equal128(block, run)) break;
+      }
       uniform = block > lastBlock && equal128(lastBlock, run);
     }
   }
@@ -197,13 +218,18 @@ bool encodeUniform(Cursor& c, std::int32_t length) {
 // Sparse rows: windows of 32 positions (33 bytes) at `at`, until fewer than 33 bytes are left
 // (false) or a window holds eight ends in a row (true: the open stretch is then closed at the
 // window's first end, and the dense part follows from there).
+template <bool kAhead>
 bool encodeSparse(Cursor& c) {
   while (c.end - c.at >= 33) {
+    fetchAhead<kAhead>(c, c.at, 32);
     const unsigned ends = ends16(c.at) | ends16(c.at + 16) << 16;
     if (ends == 0) {
       c.at += 32;
       if (*c.start == 0) {
-        while (c.end - c.at >= 33 && zero32(c.at + 1)) c.at += 32;
+        while (c.end - c.at >= 33 && zero32(c.at + 1)) {
+          fetchAhead<kAhead>(c, c.at, 32);
+          c.at += 32;
+        }
       }
       continue;
     }
@@ -225,8 +251,10 @@ bool encodeSparse(Cursor& c) {
 // Dense rows: a window of 16 positions (17 bytes) anchored at each stretch's start, until fewer
 // than 17 bytes are left (false) or a stretch reaches past its window (true: the sparse part
 // follows with that stretch open).
+template <bool kAhead>
 bool encodeDense(Cursor& c) {
   while (c.end - c.start >= 17) {
+    fetchAhead<kAhead>(c, c.start, 32);
     const __m128i here = load16(c.start);
     const auto equal =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, load16(c.start + 1))));
@@ -272,23 +300,37 @@ void encodeTail(Cursor& c) {
   c.out = putEnds(c.out, ends, last, c.start);
 }
 
-}  // namespace
-
-void rleEncodeRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t length,
-                  std::int32_t* encodedLength) {
+template <bool kAhead>
+void encodeRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t length,
+               std::int32_t* encodedLength, std::ptrdiff_t ahead) {
   if (length < 16) {
     const std::uint8_t* const out =
         length > 0 ? encodeShort(source, length, destination) : destination;
     *encodedLength = static_cast<std::int32_t>(out - destination);
     return;
   }
-  Cursor c{source + length, source, source, destination};
-  if (!encodeUniform(c, length)) {
-    while (encodeSparse(c) && encodeDense(c)) {
+  Cursor c{source + length, source, source, destination, ahead};
+  fetchAhead<kAhead>(c, source, 0);
+  fetchAhead<kAhead>(c, source, length - 1);
+  if (!encodeUniform<kAhead>(c, length)) {
+    while (encodeSparse<kAhead>(c) && encodeDense<kAhead>(c)) {
     }
     encodeTail(c);
   }
   *encodedLength = static_cast<std::int32_t>(c.out - destination);
+}
+
+}  // namespace
+
+void rleEncodeRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t length,
+                  std::int32_t* encodedLength) {
+  encodeRow<false>(source, destination, length, encodedLength, 0);
+}
+
+void rleEncodeRowFetching(const std::uint8_t* source, std::uint8_t* destination,
+                          std::int32_t length, std::int32_t* encodedLength,
+                          std::ptrdiff_t fetchOffset) {
+  encodeRow<true>(source, destination, length, encodedLength, fetchOffset);
 }
 
 }  // namespace rasterjet

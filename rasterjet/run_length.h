@@ -5,6 +5,7 @@
 // a single byte is the pair (0, byte). Each row is encoded by itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace rasterjet {
@@ -23,6 +24,14 @@ constexpr std::int64_t rleBound(std::int64_t length) {
 // Allocates nothing and cannot fail. Uses SSE2 where the target has it.
 void rleEncodeRow(const std::uint8_t* source, std::uint8_t* destination, std::int32_t length,
                   std::int32_t* encodedLength);
+
+// rleEncodeRow, which besides asks the processor to bring the `length` bytes at source +
+// fetchOffset into the cache as the encoding moves along (they are not read): the row that is to
+// be encoded a little later, so that it arrives while this one is encoded. Both rows must lie in
+// one block of memory. The pairs are those of rleEncodeRow.
+void rleEncodeRowFetching(const std::uint8_t* source, std::uint8_t* destination,
+                          std::int32_t length, std::int32_t* encodedLength,
+                          std::ptrdiff_t fetchOffset);
 
 // The same encoding computed one byte at a time, exactly as the algorithm states it: the
 // reference for the tests and the baseline of the benchmarks. Not built into the module.

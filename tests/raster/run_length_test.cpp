@@ -1,9 +1,13 @@
-// The run-length row encoder: the table of edge cases, every shape of row against the plain
-// byte-at-a-time encoder, and its promise to read only the row and write only the pairs.
+// The run-length row encoder: the table of edge cases, a table of row shapes at every width from
+// 1 to 1,300 bytes and random rows of every shape against the plain byte-at-a-time encoder (with
+// and without fetching another row as it goes), and its promise to read only the row and write
+// only the pairs.
 #include "run_length.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <string>
@@ -169,6 +173,110 @@ TEST(RunLength, FastEncoderMatchesThePlainOneOnRowsOfEveryShape) {
   EXPECT_GT(rows, 5000);
 }
 
+// Every width from 1 to 1,300 bytes (an A0 row is 1,242) with each shape of the table, so that
+// every feature meets every alignment to the encoder's windows and blocks: the fast encoder, with
+// and without fetching another row as it goes, must give the plain loop's pairs exactly.
+struct RowShape {
+  const char* name;
+  void (*fill)(std::vector<std::uint8_t>& row, std::mt19937& random);
+};
+
+// A run of `length` bytes 0xC3 on a blank row: at the start, in the middle, at the end.
+template <std::size_t kLength, int kWhere>
+void runOf(std::vector<std::uint8_t>& row, std::mt19937&) {
+  const std::size_t n = std::min(kLength, row.size());
+  const std::size_t at = kWhere == 0 ? 0 : kWhere == 1 ? (row.size() - n) / 2 : row.size() - n;
+  std::fill(row.begin() + static_cast<std::ptrdiff_t>(at),
+            row.begin() + static_cast<std::ptrdiff_t>(at + n), 0xC3);
+}
+
+const RowShape kShapes[] = {
+    {"blank", [](std::vector<std::uint8_t>&, std::mt19937&) {}},
+    {"blank indexed (0x77)", [](std::vector<std::uint8_t>& row,
+                                std::mt19937&) { std::fill(row.begin(), row.end(), 0x77); }},
+    {"one dot first", [](std::vector<std::uint8_t>& row, std::mt19937&) { row.front() = 0x80; }},
+    {"one dot in the middle",
+     [](std::vector<std::uint8_t>& row, std::mt19937&) { row[row.size() / 2] = 0x10; }},
+    {"one dot last", [](std::vector<std::uint8_t>& row, std::mt19937&) { row.back() = 0x01; }},
+    {"run of 1 in the middle", runOf<1, 1>},
+    {"run of 2 first", runOf<2, 0>},
+    {"run of 2 in the middle", runOf<2, 1>},
+    {"run of 2 last", runOf<2, 2>},
+    {"run of 3 in the middle", runOf<3, 1>},
+    {"run of 127 in the middle", runOf<127, 1>},
+    {"run of 128 first", runOf<128, 0>},
+    {"run of 128 in the middle", runOf<128, 1>},
+    {"run of 128 last", runOf<128, 2>},
+    {"run of 129 in the middle", runOf<129, 1>},
+    {"run of 255 in the middle", runOf<255, 1>},
+    {"run of 256 first", runOf<256, 0>},
+    {"run of 256 in the middle", runOf<256, 1>},
+    {"run of 256 last", runOf<256, 2>},
+    {"run of 257 in the middle", runOf<257, 1>},
+    {"run of 258 last", runOf<258, 2>},
+    {"run of 513 in the middle", runOf<513, 1>},
+    {"alternating bytes",
+     [](std::vector<std::uint8_t>& row, std::mt19937&) {
+       for (std::size_t i = 0; i < row.size(); ++i) row[i] = i % 2 ? 0x55 : 0xAA;
+     }},
+    {"alternating pairs",
+     [](std::vector<std::uint8_t>& row, std::mt19937&) {
+       for (std::size_t i = 0; i < row.size(); ++i) row[i] = i / 2 % 2 ? 0x0F : 0xF0;
+     }},
+    {"alternating, a run of 40 in the middle",
+     [](std::vector<std::uint8_t>& row, std::mt19937& random) {
+       for (std::size_t i = 0; i < row.size(); ++i) row[i] = i % 2 ? 0x55 : 0xAA;
+       runOf<40, 1>(row, random);
+     }},
+    {"random bytes",
+     [](std::vector<std::uint8_t>& row, std::mt19937& random) {
+       for (std::uint8_t& b : row) b = static_cast<std::uint8_t>(random());
+     }},
+    {"random bytes of two values",
+     [](std::vector<std::uint8_t>& row, std::mt19937& random) {
+       for (std::uint8_t& b : row) b = random() % 2 ? 0x01 : 0x02;
+     }},
+    {"lines on blank: a mark of 1 to 3 bytes every 5 to 80 bytes",
+     [](std::vector<std::uint8_t>& row, std::mt19937& random) {
+       for (std::size_t i = random() % 80; i < row.size(); i += 5 + random() % 76) {
+         for (std::size_t k = 0, n = 1 + random() % 3; k < n && i + k < row.size(); ++k)
+           row[i + k] = static_cast<std::uint8_t>(1 + random() % 255);
+       }
+     }},
+};
+
+std::string rowContext(const RowShape& shape, const std::vector<std::uint8_t>& row) {
+  std::string s = std::string(shape.name) + ", " + std::to_string(row.size()) + " bytes";
+  if (row.size() <= 64) s += ": " + hex(row.data(), row.size());
+  return s;
+}
+
+TEST(RunLength, FastEncoderMatchesThePlainOneOnATableOfRowsOfEveryWidth) {
+  std::mt19937 random(1300);
+  std::vector<std::uint8_t> plain(2 * 1300), fast(2 * 1300), fetching(2 * 1300);
+  for (std::size_t width = 1; width <= 1300; ++width) {
+    for (const RowShape& shape : kShapes) {
+      // Two rows in one block: the second is encoded, the first is what it fetches.
+      std::vector<std::uint8_t> rows(2 * width, 0);
+      std::vector<std::uint8_t> row(width, 0);
+      shape.fill(row, random);
+      std::copy(row.begin(), row.end(), rows.begin() + static_cast<std::ptrdiff_t>(width));
+      const std::uint8_t* source = rows.data() + width;
+      const auto n = static_cast<std::int32_t>(width);
+      std::int32_t plainLength = -1, fastLength = -1, fetchingLength = -1;
+      rasterjet::rleEncodeRowPlain(source, plain.data(), n, &plainLength);
+      rasterjet::rleEncodeRow(source, fast.data(), n, &fastLength);
+      rasterjet::rleEncodeRowFetching(source, fetching.data(), n, &fetchingLength,
+                                      -static_cast<std::ptrdiff_t>(width));
+      const std::string expected = hex(plain.data(), static_cast<std::size_t>(plainLength));
+      ASSERT_EQ(hex(fast.data(), static_cast<std::size_t>(fastLength)), expected)
+          << rowContext(shape, row);
+      ASSERT_EQ(hex(fetching.data(), static_cast<std::size_t>(fetchingLength)), expected)
+          << "fetching: " << rowContext(shape, row);
+    }
+  }
+}
+
 // A block of pages whose last page cannot be touched: bytes placed to end at that page make any
 // read past them fault.
 class GuardedBlock {
@@ -225,7 +333,8 @@ class GuardedBlock {
 
 TEST(RunLength, ReadsOnlyTheRowAndWritesOnlyThePairs) {
   constexpr std::size_t kLongest = 1300;
-  GuardedBlock source(kLongest);
+  // Room for the row and, before it, the row that the fetching encoder asks for.
+  GuardedBlock source(2 * kLongest);
   ASSERT_TRUE(source.ok());
   std::mt19937 random(77);
   for (std::size_t length = 0; length <= kLongest; length += (length < 300 ? 1 : 37)) {
@@ -234,19 +343,28 @@ TEST(RunLength, ReadsOnlyTheRowAndWritesOnlyThePairs) {
       // The row ends at the guard page: one byte read past it faults.
       std::uint8_t* at = source.endingAtGuard(length);
       if (length > 0) std::memcpy(at, row.data(), length);
-      // The destination is filled with a marker far past the encoder's bound.
-      std::vector<std::uint8_t> out(2 * length + 64, 0xE5);
-      std::int32_t encoded = -1;
-      rasterjet::rleEncodeRow(at, out.data(), static_cast<std::int32_t>(length), &encoded);
-      ASSERT_GE(encoded, 0);
-      ASSERT_LE(static_cast<std::size_t>(encoded), 2 * length);
-      ASSERT_EQ(encoded % 2, 0);
-      for (std::size_t i = static_cast<std::size_t>(encoded); i < out.size(); ++i) {
-        ASSERT_EQ(out[i], 0xE5) << "byte " << i << " after the " << encoded
-                                << " encoded bytes of a row of " << length;
+      for (const bool fetching : {false, true}) {
+        const char* name = fetching ? "fetching" : "plain call";
+        // The destination is filled with a marker far past the encoder's bound.
+        std::vector<std::uint8_t> out(2 * length + 64, 0xE5);
+        std::int32_t encoded = -1;
+        const auto n = static_cast<std::int32_t>(length);
+        if (fetching) {
+          rasterjet::rleEncodeRowFetching(at, out.data(), n, &encoded,
+                                          -static_cast<std::ptrdiff_t>(length));
+        } else {
+          rasterjet::rleEncodeRow(at, out.data(), n, &encoded);
+        }
+        ASSERT_GE(encoded, 0) << name;
+        ASSERT_LE(static_cast<std::size_t>(encoded), 2 * length) << name;
+        ASSERT_EQ(encoded % 2, 0) << name;
+        for (std::size_t i = static_cast<std::size_t>(encoded); i < out.size(); ++i) {
+          ASSERT_EQ(out[i], 0xE5) << name << ": byte " << i << " after the " << encoded
+                                  << " encoded bytes of a row of " << length;
+        }
+        out.resize(static_cast<std::size_t>(encoded));
+        ASSERT_EQ(decode(out), row) << name << ": row of " << length;
       }
-      out.resize(static_cast<std::size_t>(encoded));
-      ASSERT_EQ(decode(out), row) << "row of " << length;
     }
   }
 }
