@@ -137,7 +137,7 @@ void writePclPage(const RasterPage& page) {
   auto* scratch = static_cast<std::uint8_t*>(
       dlmSystem_orvMalloc(static_cast<std::uint32_t>(rleBound(bytesPerRow))));
   if (scratch != nullptr) {
-    TransferCommand commands[4];
+    TransferCommand commands[kMaxPlanes];
     const std::ptrdiff_t fetchBack = std::ptrdiff_t{kFetchRows} * bytesPerRow;
     for (std::int32_t r = rows - 1; r >= 0; --r) {
       const std::uint8_t* row = page.pageBits + std::int64_t{r} * bytesPerRow;

@@ -247,7 +247,7 @@ const RowShape kShapes[] = {
 
 std::string rowContext(const RowShape& shape, const std::vector<std::uint8_t>& row) {
   std::string s = std::string(shape.name) + ", " + std::to_string(row.size()) + " bytes";
-  if (row.size() <= 64) s += ": " + hex(row.data(), row.size());
+  if (row.size() <= 64) s += ": " + textnum::hexBytes(row.data(), row.size());
   return s;
 }
 
@@ -268,10 +268,12 @@ TEST(RunLength, FastEncoderMatchesThePlainOneOnATableOfRowsOfEveryWidth) {
       rasterjet::rleEncodeRow(source, fast.data(), n, &fastLength);
       rasterjet::rleEncodeRowFetching(source, fetching.data(), n, &fetchingLength,
                                       -static_cast<std::ptrdiff_t>(width));
-      const std::string expected = hex(plain.data(), static_cast<std::size_t>(plainLength));
-      ASSERT_EQ(hex(fast.data(), static_cast<std::size_t>(fastLength)), expected)
+      const std::string expected =
+          textnum::hexBytes(plain.data(), static_cast<std::size_t>(plainLength));
+      ASSERT_EQ(textnum::hexBytes(fast.data(), static_cast<std::size_t>(fastLength)), expected)
           << rowContext(shape, row);
-      ASSERT_EQ(hex(fetching.data(), static_cast<std::size_t>(fetchingLength)), expected)
+      ASSERT_EQ(textnum::hexBytes(fetching.data(), static_cast<std::size_t>(fetchingLength)),
+                expected)
           << "fetching: " << rowContext(shape, row);
     }
   }
