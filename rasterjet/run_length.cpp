@@ -16,12 +16,18 @@
 //   a stretch of zeros, one OR and one compare), and the ends in a window are taken from its mask
 //   one after the other. Only the first end of a window can close a stretch longer than the window
 //   and need splitting at 256.
-// - Where a window holds eight ends in a row (dithered or random bytes) the encoder follows the
-//   stretches themselves: a window anchored at the start of each stretch, whose 16 pairs go out at
-//   once from the vector when all 16 bytes are singles, until a stretch reaches past its window.
+// - Where all 32 positions of a window end stretches (dithered or random bytes) the encoder
+//   follows the stretches themselves: a window anchored at the start of each stretch, whose 16
+//   pairs go out at once from the vector when all 16 bytes are singles, until a stretch reaches
+//   past its window.
 // The last 16 positions are compared within one vector ending at the row's end, so that no byte
 // after the row is read. Pairs are written exactly where they belong: nothing is written beyond
 // the encoded length, not even for a moment.
+//
+// rleEncodeRowFetching is the same encoder with one more thing to do: at each window or block it
+// asks for the cache line as far into the other row as it has come into its own (two for a block
+// of 128 bytes), so that the requests for that row go out evenly while the encoder works instead
+// of all at once before it.
 #include "run_length.h"
 
 #include <cstring>
@@ -216,8 +222,8 @@ bool encodeUniform(Cursor& c, std::int32_t length) {
 }
 
 // Sparse rows: windows of 32 positions (33 bytes) at `at`, until fewer than 33 bytes are left
-// (false) or a window holds eight ends in a row (true: the open stretch is then closed at the
-// window's first end, and the dense part follows from there).
+// (false) or a window has 32 ends (true: the open stretch is then closed at the window's first
+// end, and the dense part follows from there).
 template <bool kAhead>
 bool encodeSparse(Cursor& c) {
   while (c.end - c.at >= 33) {
@@ -233,10 +239,7 @@ bool encodeSparse(Cursor& c) {
       }
       continue;
     }
-    unsigned run = ends & ends >> 1;
-    run &= run >> 2;
-    run &= run >> 4;
-    if (run != 0) {
+    if (ends == ~0u) {
       const unsigned k = lowestBit(ends);
       c.out = putStretch(c.out, static_cast<std::uint32_t>(c.at + k + 1 - c.start), c.at[k]);
       c.start = c.at + k + 1;
