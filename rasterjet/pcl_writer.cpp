@@ -61,6 +61,19 @@ void writeHeader(const RasterPage& page) {
 // written. The bitmap is read from memory once, in one pass, and nothing is copied.
 constexpr std::int32_t kFetchRows = 2;
 
+// The host's block lies in pages of memory (4 KB) whose address translations the processor holds
+// for a few megabytes at a time; each plane enters a new page every three rows or so, and a
+// prefetch into a page whose translation is not at hand waits for it (measured: the same A0 page
+// in 2 MB pages goes out some 20 % faster). So the first byte of each plane kTranslateRows rows
+// ahead is asked for as well, which brings the translation of a new page in before the lines of
+// its rows are fetched (some 5 % faster on the A0 pages of the benchmarks).
+constexpr std::int32_t kTranslateRows = 8;
+
+// Always inlined, as fetchRow: the first byte of each plane of `row`.
+[[gnu::always_inline]] inline void fetchRowStart(const std::uint8_t* row, const RowPlanes& planes) {
+  for (std::int32_t p = 0; p < planes.count; ++p) __builtin_prefetch(row + planes.offsets[p]);
+}
+
 // Always inlined: the compiler takes a function that only prefetches for one without effect, and
 // drops its calls.
 [[gnu::always_inline]] inline void fetchRow(const std::uint8_t* row, const RowPlanes& planes,
@@ -139,8 +152,10 @@ void writePclPage(const RasterPage& page) {
   if (scratch != nullptr) {
     TransferCommand commands[kMaxPlanes];
     const std::ptrdiff_t fetchBack = std::ptrdiff_t{kFetchRows} * bytesPerRow;
+    const std::ptrdiff_t translateBack = std::ptrdiff_t{kTranslateRows} * bytesPerRow;
     for (std::int32_t r = rows - 1; r >= 0; --r) {
       const std::uint8_t* row = page.pageBits + std::int64_t{r} * bytesPerRow;
+      if (r >= kTranslateRows) fetchRowStart(row - translateBack, planes);
       const bool fetch = r >= kFetchRows;
       if (page.compressRows == 1) {
         writeCompressedRow(row, planes, bytesPerRow, fetch ? -fetchBack : 0, scratch, commands);
