@@ -26,6 +26,7 @@
 #include "bench_drawings.h"
 #include "bench_host.h"
 #include "bench_measure.h"
+#include "raster_modes.h"
 #include "raster_slots.h"
 #include "run_length.h"
 
@@ -153,10 +154,7 @@ void rowsBenchmark(benchmark::State& state, int kind) {
 std::int64_t pageBlockBytes() {
   const rasterjet::RasterPage& page = rasterjet::pageState();
   const std::int64_t planeBytes = std::int64_t{page.bytesPerRow} * (page.bounds.yMax + 1);
-  const int planes = page.colorMode == rasterjet::COLOR_MODE_INDEXED ? 1
-                     : page.colorMode == rasterjet::COLOR_MODE_KCMY  ? 4
-                                                                     : 3;
-  return planeBytes * planes;
+  return planeBytes * rasterjet::colorModeInfo(page.colorMode).planes;
 }
 
 void draw(const std::string& drawing) {

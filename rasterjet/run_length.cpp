@@ -146,9 +146,7 @@ std::uint8_t* putSingles(__m128i bytes, unsigned count, std::uint8_t* out) {
   while (ends != 0) {
     k = lowestBit(ends);
     ends &= ends - 1;
-    out[0] = static_cast<std::uint8_t>(k - next);
-    out[1] = at[k];
-    out += 2;
+    out = putPair(out, k - next + 1, at[k]);
     next = k + 1;
   }
   start = at + next;
