@@ -69,11 +69,6 @@ constexpr std::int32_t kFetchRows = 2;
 // its rows are fetched (some 5 % faster on the A0 pages of the benchmarks).
 constexpr std::int32_t kTranslateRows = 8;
 
-// Always inlined, as fetchRow: the first byte of each plane of `row`.
-[[gnu::always_inline]] inline void fetchRowStart(const std::uint8_t* row, const RowPlanes& planes) {
-  for (std::int32_t p = 0; p < planes.count; ++p) __builtin_prefetch(row + planes.offsets[p]);
-}
-
 // Always inlined: the compiler takes a function that only prefetches for one without effect, and
 // drops its calls.
 [[gnu::always_inline]] inline void fetchRow(const std::uint8_t* row, const RowPlanes& planes,
@@ -83,6 +78,11 @@ constexpr std::int32_t kTranslateRows = 8;
     for (std::int32_t i = 0; i < bytesPerRow; i += 64) __builtin_prefetch(plane + i);
     __builtin_prefetch(plane + bytesPerRow - 1);
   }
+}
+
+// Always inlined, as fetchRow: the first byte of each plane of `row`.
+[[gnu::always_inline]] inline void fetchRowStart(const std::uint8_t* row, const RowPlanes& planes) {
+  for (std::int32_t p = 0; p < planes.count; ++p) __builtin_prefetch(row + planes.offsets[p]);
 }
 
 // A transfer command formatted for the data length it was last asked for, and reused while the

@@ -12,7 +12,8 @@ namespace rasterjet {
 // are compressed, start of raster graphics, every row from the last to the first with one
 // transfer per plane (mode 3: black first), end of raster graphics, printer reset. When the
 // scratch buffer of 2 x bytesPerRow cannot be had the job has no rows but is complete
-// otherwise. Results of the writes are not examined. Does not free the page.
+// otherwise. Results of the writes are not examined. Reads the bitmap once, in one pass, asking
+// for the rows to come a little ahead of time; copies nothing. Does not free the page.
 void writePclPage(const RasterPage& page);
 
 }  // namespace rasterjet
