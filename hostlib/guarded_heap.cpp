@@ -1,10 +1,11 @@
 #include "guarded_heap.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include "number_text.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -29,12 +30,6 @@ std::string orNoCall(const std::string& label) {
   return label.empty() ? "(no call)" : label;
 }
 
-std::string hexAddress(std::uintptr_t address) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%08llX", static_cast<unsigned long long>(address));
-  return text;
-}
-
 }  // namespace
 
 std::string describe(const HeapProblem& p) {
@@ -51,7 +46,7 @@ std::string describe(const HeapProblem& p) {
       return block + " and freed during " + orNoCall(p.freedDuring) + " was freed again during " +
              orNoCall(p.foundDuring);
     case HeapProblem::Kind::FREE_OF_UNKNOWN_BLOCK:
-      return "free of " + hexAddress(p.address) +
+      return "free of " + textnum::hex(p.address, 8) +
              ", which is no block of the host's heap, during " + orNoCall(p.foundDuring);
   }
   return "heap problem";

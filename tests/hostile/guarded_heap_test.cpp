@@ -42,8 +42,9 @@ std::string joined(const std::vector<std::string>& lines) {
 
 struct Case {
   const char* name;
-  // Runs on a fresh heap whose call site is "alloc". `stray` is an address the heap never gave.
-  std::function<void(GuardedHeap&, void* stray)> actions;
+  // Runs on a fresh heap whose call site is "alloc". `stray` is an address the heap never gave;
+  // `named` is set to the address that "ADDRESS" in the findings stands for.
+  std::function<void(GuardedHeap&, void* stray, const void*& named)> actions;
   std::vector<std::string> findings;
   std::vector<std::string> live;
 };
@@ -52,7 +53,7 @@ TEST(GuardedHeap, ReportsEachMistakeWithTheBlockAndTheCalls) {
   const std::string block6 = "a block of 6 bytes obtained during alloc";
   const Case cases[] = {
       {"a block used within its bytes",
-       [](GuardedHeap& heap, void*) {
+       [](GuardedHeap& heap, void*, const void*&) {
          std::uint8_t* p = allocate(heap, 6);
          for (int i = 0; i < 6; ++i) p[i] = static_cast<std::uint8_t>(~p[i]);
          heap.setCallSite("free");
@@ -61,7 +62,7 @@ TEST(GuardedHeap, ReportsEachMistakeWithTheBlockAndTheCalls) {
        {},
        {}},
       {"one byte written before the block",
-       [](GuardedHeap& heap, void*) {
+       [](GuardedHeap& heap, void*, const void*&) {
          std::uint8_t* p = allocate(heap, 6);
          p[-1] = 0;
          heap.release(p);
@@ -69,7 +70,7 @@ TEST(GuardedHeap, ReportsEachMistakeWithTheBlockAndTheCalls) {
        {"the guard before " + block6 + " was overwritten (seen during alloc)"},
        {}},
       {"one byte written after the block",
-       [](GuardedHeap& heap, void*) {
+       [](GuardedHeap& heap, void*, const void*&) {
          std::uint8_t* p = allocate(heap, 6);
          heap.setCallSite("free");
          p[6] = 0xFF;
@@ -78,7 +79,7 @@ TEST(GuardedHeap, ReportsEachMistakeWithTheBlockAndTheCalls) {
        {"the guard after " + block6 + " was overwritten (seen during free)"},
        {}},
       {"one bit flipped at the far end of each guard",
-       [](GuardedHeap& heap, void*) {
+       [](GuardedHeap& heap, void*, const void*&) {
          std::uint8_t* p = allocate(heap, 6);
          p[-static_cast<int>(orvhost::kGuardSize)] ^= 0x01;
          p[6 + orvhost::kGuardSize - 1] ^= 0x80;
@@ -88,7 +89,7 @@ TEST(GuardedHeap, ReportsEachMistakeWithTheBlockAndTheCalls) {
         "the guard after " + block6 + " was overwritten (seen during alloc)"},
        {}},
       {"a block of no bytes written at all",
-       [](GuardedHeap& heap, void*) {
+       [](GuardedHeap& heap, void*, const void*&) {
          std::uint8_t* p = allocate(heap, 0);
          p[0] = 0xA5;
          heap.release(p);
@@ -97,7 +98,7 @@ TEST(GuardedHeap, ReportsEachMistakeWithTheBlockAndTheCalls) {
         "alloc)"},
        {}},
       {"an overwrite is seen when the call ends, and once",
-       [](GuardedHeap& heap, void*) {
+       [](GuardedHeap& heap, void*, const void*&) {
          std::uint8_t* p = allocate(heap, 6);
          heap.setCallSite("draw");
          p[7] = 0x77;
@@ -108,7 +109,7 @@ TEST(GuardedHeap, ReportsEachMistakeWithTheBlockAndTheCalls) {
        {"the guard after " + block6 + " was overwritten (seen during draw)"},
        {}},
       {"a block freed twice",
-       [](GuardedHeap& heap, void*) {
+       [](GuardedHeap& heap, void*, const void*&) {
          void* p = heap.allocate(6);
          heap.setCallSite("first free");
          heap.release(p);
@@ -118,22 +119,24 @@ TEST(GuardedHeap, ReportsEachMistakeWithTheBlockAndTheCalls) {
        {block6 + " and freed during first free was freed again during second free"},
        {}},
       {"a free of an address the heap never gave",
-       [](GuardedHeap& heap, void* stray) {
+       [](GuardedHeap& heap, void* stray, const void*& named) {
          heap.setCallSite("free");
          heap.release(stray);
+         named = stray;
        },
-       {"STRAY"},
+       {"free of ADDRESS, which is no block of the host's heap, during free"},
        {}},
       {"a free of an address inside a block",
-       [](GuardedHeap& heap, void*) {
+       [](GuardedHeap& heap, void*, const void*& named) {
          std::uint8_t* p = allocate(heap, 6);
          heap.release(p + 1);
          heap.release(p);
+         named = p + 1;
        },
-       {"INSIDE"},
+       {"free of ADDRESS, which is no block of the host's heap, during alloc"},
        {}},
       {"blocks left live, the oldest first",
-       [](GuardedHeap& heap, void*) {
+       [](GuardedHeap& heap, void*, const void*&) {
          void* kept = heap.allocate(100);
          heap.setCallSite("line 7");
          heap.release(heap.allocate(5));
@@ -143,7 +146,7 @@ TEST(GuardedHeap, ReportsEachMistakeWithTheBlockAndTheCalls) {
        {},
        {"a block of 100 bytes obtained during alloc", "a block of 3 bytes obtained during line 7"}},
       {"a block obtained outside any call",
-       [](GuardedHeap& heap, void*) {
+       [](GuardedHeap& heap, void*, const void*&) {
          heap.setCallSite("");
          heap.allocate(1);
        },
@@ -154,23 +157,16 @@ TEST(GuardedHeap, ReportsEachMistakeWithTheBlockAndTheCalls) {
     GuardedHeap heap(/*poisonGuards=*/false);
     heap.setCallSite("alloc");
     std::uint8_t stray[8] = {};
-    c.actions(heap, stray);
-    // The lines that name an address are made here, where the address is known.
+    const void* named = nullptr;
+    c.actions(heap, stray, named);
     std::vector<std::string> wanted = c.findings;
     for (std::string& line : wanted) {
+      const std::size_t at = line.find("ADDRESS");
+      if (at == std::string::npos) continue;
       char address[16];
-      if (line == "STRAY") {
-        std::snprintf(address, sizeof address, "0x%08X",
-                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(stray)));
-        line = std::string("free of ") + address +
-               ", which is no block of the host's heap, during free";
-      } else if (line == "INSIDE") {
-        ASSERT_FALSE(heap.problems().empty()) << c.name;
-        std::snprintf(address, sizeof address, "0x%08X",
-                      static_cast<unsigned>(heap.problems()[0].address));
-        line = std::string("free of ") + address +
-               ", which is no block of the host's heap, during alloc";
-      }
+      std::snprintf(address, sizeof address, "0x%08X",
+                    static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(named)));
+      line.replace(at, 7, address);
     }
     EXPECT_EQ(findings(heap), wanted) << c.name << "; found:" << joined(findings(heap));
     EXPECT_EQ(liveBlocks(heap), c.live) << c.name << "; live:" << joined(liveBlocks(heap));
