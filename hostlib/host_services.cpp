@@ -3,7 +3,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -48,21 +47,16 @@ void* ORV_CDECL dlmSystem_orvMalloc(std::uint32_t size) {
   auto& host = hostState();
   bool fail = false;
   if (host.failAllocIn > 0 && --host.failAllocIn == 0) fail = true;
-  void* block = fail ? nullptr : std::malloc(size == 0 ? 1 : size);
+  void* block = fail ? nullptr : host.heap.allocate(size);
   host.traceLine("malloc " + std::to_string(size) + (block != nullptr ? " ok" : " null"));
-  if (block != nullptr) {
-    ++host.liveBlocks;
-    host.lastBlock = static_cast<const std::uint8_t*>(block);
-  }
+  if (block != nullptr) host.lastBlock = static_cast<const std::uint8_t*>(block);
   return block;
 }
 
 void ORV_CDECL dlmSystem_orvFree(void* block) {
   auto& host = hostState();
   host.traceLine("free");
-  if (block == nullptr) return;
-  --host.liveBlocks;
-  std::free(block);
+  host.heap.release(block);
 }
 
 void ORV_CDECL dlmSystem_displayError(const char* format, ...) {
@@ -97,7 +91,7 @@ void ORV_CDECL orvHost_reset() {
   host.failAllocIn = 0;
   host.beeps = 0;
   host.errors = 0;
-  host.liveBlocks = 0;
+  host.heap.clearProblems();
   host.lastBlock = nullptr;
 }
 
@@ -130,5 +124,31 @@ std::int32_t ORV_CDECL orvHost_errorCount() {
   return hostState().errors;
 }
 std::int32_t ORV_CDECL orvHost_liveBlocks() {
-  return hostState().liveBlocks;
+  return hostState().heap.liveCount();
+}
+
+void ORV_CDECL orvHost_setFillByte(std::int32_t fill) {
+  hostState().heap.setFillByte(static_cast<std::uint8_t>(fill));
+}
+void ORV_CDECL orvHost_setCallSite(const char* label) {
+  hostState().heap.setCallSite(label != nullptr ? label : "");
+}
+const char* ORV_CDECL orvHost_checkHeap() {
+  auto& host = hostState();
+  host.heap.checkGuards();
+  host.heapText.clear();
+  for (const orvhost::HeapProblem& problem : host.heap.problems()) {
+    host.heapText += orvhost::describe(problem);
+    host.heapText += '\n';
+  }
+  return host.heapText.c_str();
+}
+const char* ORV_CDECL orvHost_liveBlockList() {
+  auto& host = hostState();
+  host.heapText.clear();
+  for (const orvhost::LiveBlock& block : host.heap.liveBlocks()) {
+    host.heapText += orvhost::describe(block);
+    host.heapText += '\n';
+  }
+  return host.heapText.c_str();
 }

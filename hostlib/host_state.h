@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "guarded_heap.h"
 #include "host_records.h"
 #include "raster_service.h"
 
@@ -20,8 +21,9 @@ struct HostState {
   std::int32_t failAllocIn = 0;  // calls of orvMalloc until one fails; 0: none pending
   std::int32_t beeps = 0;
   std::int32_t errors = 0;
-  std::int32_t liveBlocks = 0;
+  GuardedHeap heap;                         // behind orvMalloc and orvFree
   const std::uint8_t* lastBlock = nullptr;  // the block last obtained from orvMalloc
+  std::string heapText;                     // the last text handed out about the heap
 
   void traceLine(const std::string& line);
 };

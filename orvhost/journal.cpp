@@ -213,6 +213,8 @@ bool JournalPlayer::playLine(const std::string& rawLine, int lineNumber, std::st
     }
   }
   std::string what;
+  // The heap names this line for the blocks obtained and the problems seen while it runs.
+  orvHost_setCallSite((name_ + ":" + std::to_string(lineNumber) + " " + words.command).c_str());
   const JournalWord* command = findJournalCommand(words.command);
   bool ok = false;
   if (command == nullptr) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "orvanta_control.h"
+#include "stack_skew.h"
 
 namespace orvhost {
 namespace {
@@ -14,22 +15,23 @@ using S = JournalShape;
 
 constexpr unsigned kSetAndExpect = kTakenBySet | kTakenByExpect;
 
-// The slot calls, by the slot's function type; beginPlot's result is kept for expect status.
+// The slot calls, by the slot's function type, under the stack skew in force; beginPlot's result
+// is kept for expect status.
 void invoke(BeginPlotFn slot, const JournalCall& c) {
   std::int32_t hostValue = 0;
-  *c.lastStatus = slot(&hostValue);
+  *c.lastStatus = callModule(slot, &hostValue);
 }
 void invoke(EndPlotFn slot, const JournalCall&) {  // endPlot, penUp
-  slot();
+  callModule(slot);
 }
 void invoke(SelectPenFn slot, const JournalCall& c) {  // selectPen, setLineWeight
-  slot(c.number);
+  callModule(slot, c.number);
 }
 void invoke(MoveToFn slot, const JournalCall& c) {
-  slot(c.point);
+  callModule(slot, c.point);
 }
 void invoke(DrawLineStringFn slot, const JournalCall& c) {  // drawLineString, drawPoints
-  slot(c.points);
+  callModule(slot, c.points);
 }
 
 // The action of a command that calls the slot `Slot`: false when the driver left it empty.

@@ -1,6 +1,7 @@
 // orvhost: the stand-in host program.
 //
-//   orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]
+//   orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N] [--fill BYTE]
+//                [--stack-skew N]
 //   orvhost serve MODULE [--grant auto|never]
 //                 [--fail-script init|automation|automation-s-false|marshal]
 //   orvhost help [plot|serve|journal] | orvhost --help
@@ -11,6 +12,11 @@
 // then written, whole), 1 when the run failed (the message names the journal line; no OUT or
 // TRACE is written and older ones stay as they were), 2 on a usage error. Paths may hold any
 // characters: under Win32 the arguments come in as wide strings and reach the file system so.
+// The host's heap fills new blocks with BYTE (default 0xA5) and guards them; a guard
+// overwritten, a free of an unknown or freed block, or a block still live after the module is
+// unloaded fails the run, with the block's size and the call that obtained it. With
+// --stack-skew every call into the module is made with the stack N bytes (0, 4, 8 or 12) below a
+// 16-byte boundary.
 // `help journal` prints the journal language; every help exits 0.
 #include <cstdio>
 #include <cstring>
@@ -20,19 +26,22 @@
 
 #include "crash_report.h"
 #include "display_text.h"
+#include "heap_check.h"
 #include "journal.h"
 #include "journal_language.h"
 #include "orvanta_control.h"
 #include "plot_session.h"
 #include "run_outputs.h"
 #include "serve_session.h"
+#include "stack_skew.h"
 #include "token_message.h"
 #include "utf8_paths.h"
 
 namespace {
 
 constexpr char kPlotUsage[] =
-    "usage: orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]\n";
+    "usage: orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]\n"
+    "                    [--fill BYTE] [--stack-skew 0|4|8|12]\n";
 constexpr char kHelpUsage[] = "       orvhost help [plot|serve|journal]\n";
 
 void printUsage(std::FILE* to) {
@@ -58,6 +67,8 @@ int runPlot(const std::vector<std::string>& args) {
   std::string outPath;
   std::string tracePath;
   std::uint32_t version = orvhost::kDefaultHostVersion;
+  std::int64_t fill = -1;  // -1: the heap's own
+  std::int64_t skew = orvhost::kCompilerAlignedCalls;
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -66,7 +77,8 @@ int runPlot(const std::vector<std::string>& args) {
       std::fputs(kPlotUsage, stdout);
       return 0;
     }
-    if (a == "-o" || a == "--trace" || a == "--host-version") {
+    if (a == "-o" || a == "--trace" || a == "--host-version" || a == "--fill" ||
+        a == "--stack-skew") {
       if (!hasValue) return usage(a + " needs a value");
       const std::string& value = args[++i];
       if (a == "-o") outPath = value;
@@ -76,6 +88,17 @@ int runPlot(const std::vector<std::string>& args) {
         if (fault != textnum::Fault::none) {
           return usage("--host-version: " + textnum::tokenMessage(fault, value));
         }
+      }
+      if (a == "--fill") {
+        const textnum::Fault fault = textnum::parseInteger(value, 0, 0xFF, fill);
+        if (fault != textnum::Fault::none) {
+          return usage("--fill: " + textnum::tokenMessage(fault, value) + " (0 to 255)");
+        }
+      }
+      if (a == "--stack-skew" &&
+          (textnum::parseInteger(value, 0, 12, skew) != textnum::Fault::none ||
+           !orvhost::isStackSkew(static_cast<std::int32_t>(skew)))) {
+        return usage("--stack-skew: " + textnum::tokenMessage("not 0, 4, 8 or 12", value));
       }
     } else if (!a.empty() && a[0] == '-') {
       return usage("unknown option: " + a);
@@ -114,6 +137,8 @@ int runPlot(const std::vector<std::string>& args) {
     return 1;
   }
   orvHost_setTracing(tracePath.empty() ? 0 : 1);
+  if (fill >= 0) orvHost_setFillByte(static_cast<std::int32_t>(fill));
+  orvhost::setStackSkew(static_cast<std::int32_t>(skew));
 
   orvhost::PlotDriver driver;
   std::string error;
@@ -129,6 +154,17 @@ int runPlot(const std::vector<std::string>& args) {
     ok = player.play(in, error);
   }
   if (!error.empty()) fail(orvhost::escapeForDisplay(error));
+  // The verdict waits for the unload: the heap's findings and the blocks the module left live
+  // fail the run too. The output and the trace are the host library's, and outlive the module.
+  orvhost::setCrashContext("unloading " + orvhost::escapeForDisplay(module));
+  if (!driver.module.unload()) {
+    fail("unloading " + orvhost::escapeForDisplay(module) + " failed");
+    ok = false;
+  }
+  for (const std::string& failure : orvhost::heapFailures()) {
+    fail(orvhost::escapeForDisplay(failure));
+    ok = false;
+  }
   if (ok) {
     std::uint32_t size = 0;
     const std::uint8_t* bytes = orvHost_output(&size);
@@ -140,11 +176,6 @@ int runPlot(const std::vector<std::string>& args) {
       fail(problem);
       ok = false;
     }
-  }
-  orvhost::setCrashContext("unloading " + orvhost::escapeForDisplay(module));
-  if (!driver.module.unload()) {
-    fail("unloading " + orvhost::escapeForDisplay(module) + " failed");
-    ok = false;
   }
   return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "orvanta_control.h"
+#include "stack_skew.h"
 
 namespace orvhost {
 
@@ -28,13 +29,15 @@ bool openPlotDriver(const std::string& path, std::uint32_t hostVersion, PlotDriv
     return false;
   }
   orvHost_reset();
-  const std::int32_t accepted = driver.initialize(0, 0, 0, hostVersion);
+  orvHost_setCallSite("initialize");
+  const std::int32_t accepted = callModule(driver.initialize, 0u, 0u, 0u, hostVersion);
   if (accepted != 0) {
     error = path + " refused the handshake with host version " + hexText(hostVersion) +
             ": initialize returned " + std::to_string(accepted);
     return false;
   }
-  driver.plotDriverInitialize(0, orvHost_rasterServices());
+  orvHost_setCallSite("plotDriver_initialize");
+  callModule(driver.plotDriverInitialize, 0u, orvHost_rasterServices());
   return true;
 }
 

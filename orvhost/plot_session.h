@@ -25,9 +25,9 @@ inline constexpr std::uint32_t kDefaultHostVersion = 0x550;
 // A value as the host shows what is naturally hex (versions, statuses, flags): 0x550.
 std::string hexText(std::uint32_t value);
 
-// Loads `path` into `driver` and installs it. On failure (no such module, a missing export, a
-// refused handshake) returns false with `error` saying which; the host library may then hold
-// the trace of the handshake.
+// Loads `path` into `driver` and installs it, calling both exports under the stack skew in force
+// (stack_skew.h). On failure (no such module, a missing export, a refused handshake) returns false
+// with `error` saying which; the host library may then hold the trace of the handshake.
 bool openPlotDriver(const std::string& path, std::uint32_t hostVersion, PlotDriver& driver,
                     std::string& error);
 

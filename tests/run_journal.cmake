@@ -1,12 +1,16 @@
 # Runs one journal through orvhost and checks the result. Variables: EMULATOR (may be empty),
 # ORVHOST, MODULE, JOURNAL (path without extension), WORK (a scratch folder), and optionally
-# HOST_VERSION.
+# HOST_VERSION and OPTIONS (more options of orvhost plot, separated by spaces).
 file(MAKE_DIRECTORY ${WORK})
 set(out ${WORK}/out.bin)
 set(trace ${WORK}/trace.txt)
 set(args plot ${MODULE} ${JOURNAL}.journal -o ${out} --trace ${trace})
 if(DEFINED HOST_VERSION)
   list(APPEND args --host-version ${HOST_VERSION})
+endif()
+if(DEFINED OPTIONS)
+  separate_arguments(options UNIX_COMMAND "${OPTIONS}")
+  list(APPEND args ${options})
 endif()
 file(REMOVE ${out} ${trace})
 # A failing run must leave the files of an earlier run as they were.

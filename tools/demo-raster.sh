@@ -17,16 +17,7 @@ for journal in "$root"/samples/*.journal; do
   name=$(basename "$journal" .journal)
   for mode in 80 81 82 83 84 85; do
     base="$out/$name-mode$mode"
-    # The samples are written for both drivers. The raster copy chooses the mode, a line weight
-    # (kept until the first endPlot resets it) and a dot size, and leaves out what only the pen
-    # plotter has: its moves, its pen-up and the checks of its pen position.
-    {
-      echo "# $name for rasterjet in raster mode $mode (made by tools/demo-raster.sh)"
-      echo "set rasterModeCode $mode"
-      echo "set dotSize 0.5"
-      echo "setLineWeight 3"
-      grep -vE '^[[:space:]]*(moveTo|penUp|expect)([[:space:]]|$)' "$journal"
-    } > "$base.journal"
+    "$root/tools/raster-copy.sh" "$journal" "$mode" "$base.journal"
     timeout --kill-after=10 "$wine_limit" wine "$win/orvhost.exe" plot "$win/rasterjet.dll" "$base.journal" -o "$base.pcl"
     "$native/pclview" "$base.pcl" -o "$base.png"
   done

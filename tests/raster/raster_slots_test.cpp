@@ -342,7 +342,7 @@ TEST_F(RasterSlots, EndPlotWritesFreesAndResets) {
   const std::vector<std::string> trace = traceLines();
   ASSERT_FALSE(trace.empty());
   EXPECT_EQ(trace.back(), "free");
-  EXPECT_EQ(orvHost_liveBlocks(), -1) << "the page held before the capture was cleared";
+  EXPECT_EQ(orvHost_liveBlocks(), 0) << "the page and the scratch buffer are given back";
   EXPECT_FALSE(outputBytes().empty());
   const RasterPage& page = pageState();
   EXPECT_EQ(page.pageBits, nullptr);
