@@ -108,6 +108,12 @@ const std::uint8_t* ORV_CDECL orvHost_output(std::uint32_t* size) {
   return host.output.data();
 }
 
+void ORV_CDECL orvHost_clearOutput() {
+  auto& host = hostState();
+  host.output.clear();
+  host.trace.clear();
+}
+
 void ORV_CDECL orvHost_setTracing(std::int32_t enabled) {
   hostState().tracing = enabled != 0;
 }

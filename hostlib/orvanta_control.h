@@ -24,6 +24,10 @@ ORV_EXPORT RasterServices* ORV_CDECL orvHost_rasterServices();
 // Every byte that reached orvPlot_writeCommand since the last reset, in order.
 ORV_EXPORT const std::uint8_t* ORV_CDECL orvHost_output(std::uint32_t* size);
 
+// Empties the output and the trace collected so far, and nothing else: for a host that saves
+// them as it goes.
+ORV_EXPORT void ORV_CDECL orvHost_clearOutput();
+
 // Trace lines are recorded only while enabled (off after load). The text holds one line per
 // call, each ending in '\n'.
 ORV_EXPORT void ORV_CDECL orvHost_setTracing(std::int32_t enabled);

@@ -20,6 +20,7 @@ using textnum::tokenMessage;
 struct JournalPlayer::Words {
   std::string command;
   std::vector<std::string> args;
+  bool optional = false;  // the command was written NAME?: its slot only where the driver has it
 };
 
 namespace {
@@ -215,10 +216,17 @@ bool JournalPlayer::playLine(const std::string& rawLine, int lineNumber, std::st
   std::string what;
   // The heap names this line for the blocks obtained and the problems seen while it runs.
   orvHost_setCallSite((name_ + ":" + std::to_string(lineNumber) + " " + words.command).c_str());
-  const JournalWord* command = findJournalCommand(words.command);
+  std::string_view name = words.command;
+  if (name.size() > 1 && name.back() == '?') {
+    words.optional = true;
+    name.remove_suffix(1);
+  }
+  const JournalWord* command = findJournalCommand(name);
   bool ok = false;
   if (command == nullptr) {
     what = tokenMessage("unknown command", words.command);
+  } else if (words.optional && command->slot < 0) {
+    what = tokenMessage("not a slot call, so it takes no '?'", words.command);
   } else {
     ok = command->shape == S::FIELD ? playField(*command, words, what)
                                     : playCommand(*command, words, what);
@@ -269,6 +277,7 @@ bool JournalPlayer::playCommand(const JournalWord& command, const Words& words, 
   const PointList list{static_cast<std::int32_t>(points_.size()), points_.data()};
   const JournalCall call{orvHost_plotStat()->driverEntries, number, &point, &list, &lastStatus_};
   if (!command.action(call)) {
+    if (words.optional) return true;
     what = std::string(command.name) + ": slot " + std::to_string(command.slot) +
            " is empty in this driver";
     return false;

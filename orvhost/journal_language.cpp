@@ -43,6 +43,23 @@ bool callSlot(const JournalCall& call) {
   return true;
 }
 
+// A mark at one point: drawPoints with it where the driver has slot 19, else a line string that
+// goes nowhere (the point twice), which a pen plotter draws as a dot.
+bool dot(const JournalCall& call) {
+  const PlotDriverEntries& slots = call.slots;
+  if (slots.drawPoints != nullptr) {
+    PlotPoint point = *call.point;
+    const PointList one{1, &point};
+    slots.drawPoints(&one);
+    return true;
+  }
+  if (slots.drawLineString == nullptr) return false;
+  PlotPoint twice[2] = {*call.point, *call.point};
+  const PointList list{2, twice};
+  slots.drawLineString(&list);
+  return true;
+}
+
 bool failAlloc(const JournalCall& call) {
   orvHost_failAlloc(call.number);
   return true;
@@ -80,6 +97,9 @@ constexpr JournalWord kLanguage[] = {
      .shape = S::POINTS_OR_NONE,
      .action = &callSlot<&PlotDriverEntries::drawPoints>,
      .slot = 19, .help = "slot 19 with the points (none: a list of count 0)"},
+    {.kind = K::COMMAND, .name = "dot", .arguments = "X,Y", .shape = S::POINT,
+     .action = &dot,
+     .slot = 7, .help = "slot 19 with the point; where 19 is empty, slot 7 with it twice"},
     {.kind = K::COMMAND, .name = "failAlloc", .arguments = "K", .shape = S::COUNT,
      .action = &failAlloc,
      .help = "the K-th dlmSystem_orvMalloc from here on fails (1: the next)"},
@@ -242,7 +262,9 @@ std::string journalLanguageHelp() {
       "a double also takes floating point (1.5, 2e-3, inf, nan). A point X,Y is two int32 numbers\n"
       "and a comma. A bad line, a call of a slot that the driver left empty or an expect that "
       "does\n"
-      "not hold ends the run with a message: FILE:LINE: what was wrong: the token.\n"
+      "not hold ends the run with a message: FILE:LINE: what was wrong: the token. A slot\n"
+      "call followed by '?' (moveTo? 5,5) is made only where the driver has that slot and\n"
+      "does nothing where the slot is empty.\n"
       "\n"
       "Commands:\n";
   for (const Line& line : commands) addLine(text, line.left, commandWidth, line.right);

@@ -1,7 +1,8 @@
 // orvhost: the stand-in host program.
 //
-//   orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N] [--fill BYTE]
-//                [--stack-skew N]
+//   orvhost plot MODULE INPUT -o OUT [--trace TRACE] [--host-version N] [--fill BYTE]
+//                [--stack-skew N] [--with SETTINGS] [--fit]
+//   orvhost import DRAWING -o JOURNAL [--with SETTINGS] [--fit]
 //   orvhost serve MODULE [--grant auto|never]
 //                 [--fail-script init|automation|automation-s-false|marshal]
 //   orvhost help [plot|serve|journal] | orvhost --help
@@ -17,7 +18,8 @@
 // unloaded fails the run, with the block's size and the call that obtained it. With
 // --stack-skew every call into the module is made with the stack N bytes (0, 4, 8 or 12) below a
 // 16-byte boundary.
-// `help journal` prints the journal language; every help exits 0.
+// `help journal` prints the journal language; every help exits 0. INPUT is a journal or a plot
+// file, told apart by what it holds (input_kind.h); plot files and import: plot_file_run.h.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -27,10 +29,13 @@
 #include "crash_report.h"
 #include "display_text.h"
 #include "heap_check.h"
+#include "input_kind.h"
 #include "journal.h"
 #include "journal_language.h"
 #include "orvanta_control.h"
+#include "plot_file_run.h"
 #include "plot_session.h"
+#include "progress_meter.h"
 #include "run_outputs.h"
 #include "serve_session.h"
 #include "stack_skew.h"
@@ -40,8 +45,9 @@
 namespace {
 
 constexpr char kPlotUsage[] =
-    "usage: orvhost plot MODULE JOURNAL -o OUT [--trace TRACE] [--host-version N]\n"
-    "                    [--fill BYTE] [--stack-skew 0|4|8|12]\n";
+    "usage: orvhost plot MODULE INPUT -o OUT [--trace TRACE] [--host-version N]\n"
+    "                    [--fill BYTE] [--stack-skew 0|4|8|12] [--with SETTINGS] [--fit]\n"
+    "       orvhost import DRAWING -o JOURNAL [--with SETTINGS] [--fit]\n";
 constexpr char kHelpUsage[] = "       orvhost help [plot|serve|journal]\n";
 
 void printUsage(std::FILE* to) {
@@ -69,6 +75,7 @@ int runPlot(const std::vector<std::string>& args) {
   std::uint32_t version = orvhost::kDefaultHostVersion;
   std::int64_t fill = -1;  // -1: the heap's own
   std::int64_t skew = orvhost::kCompilerAlignedCalls;
+  orvhost::PlotFileRequest drawing;  // when INPUT is a plot file
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -77,12 +84,15 @@ int runPlot(const std::vector<std::string>& args) {
       std::fputs(kPlotUsage, stdout);
       return 0;
     }
-    if (a == "-o" || a == "--trace" || a == "--host-version" || a == "--fill" ||
-        a == "--stack-skew") {
+    if (a == "--fit") {
+      drawing.fit = true;
+    } else if (a == "-o" || a == "--trace" || a == "--host-version" || a == "--fill" ||
+               a == "--stack-skew" || a == "--with") {
       if (!hasValue) return usage(a + " needs a value");
       const std::string& value = args[++i];
       if (a == "-o") outPath = value;
       if (a == "--trace") tracePath = value;
+      if (a == "--with") drawing.settings = value;
       if (a == "--host-version") {
         const textnum::Fault fault = textnum::parseInteger(value, version);
         if (fault != textnum::Fault::none) {
@@ -106,7 +116,7 @@ int runPlot(const std::vector<std::string>& args) {
       positional.push_back(a);
     }
   }
-  if (positional.size() != 2) return usage("plot needs MODULE and JOURNAL");
+  if (positional.size() != 2) return usage("plot needs MODULE and INPUT");
   if (outPath.empty()) return usage("plot needs -o OUT");
   const std::string& module = positional[0];
   const std::string& journal = positional[1];
@@ -133,12 +143,24 @@ int runPlot(const std::vector<std::string>& args) {
   const std::filesystem::path journalFile = orvhost::pathFromUtf8(journal);
   std::ifstream in(journalFile, std::ios::binary);
   if (!in || std::filesystem::is_directory(journalFile, noError)) {
-    fail("cannot read journal " + orvhost::escapeForDisplay(journal));
+    fail("cannot read " + orvhost::escapeForDisplay(journal));
     return 1;
   }
+  const bool plotFile = orvhost::inputKind(in, &drawing.firstWord) == orvhost::InputKind::PLOT_FILE;
+  if (!plotFile && (drawing.fit || !drawing.settings.empty())) {
+    return usage("--with and --fit are for plot files, and INPUT is a journal");
+  }
+  in.clear();
+  in.seekg(0);
   orvHost_setTracing(tracePath.empty() ? 0 : 1);
   if (fill >= 0) orvHost_setFillByte(static_cast<std::int32_t>(fill));
   orvhost::setStackSkew(static_cast<std::int32_t>(skew));
+  if (plotFile) {
+    in.close();
+    drawing.input = journal;
+    drawing.progress = orvhost::stderrIsTerminal();
+    return orvhost::runPlotFile(module, version, drawing, outPath, tracePath);
+  }
 
   orvhost::PlotDriver driver;
   std::string error;
@@ -208,6 +230,7 @@ int orvhostMain(const std::vector<std::string>& args) {
   if (command == "--help" || command == "-h") return runHelp({});
   if (command == "help") return runHelp(rest);
   if (command == "plot") return runPlot(rest);
+  if (command == "import") return orvhost::runImport(rest, usage);
   if (command == "serve") return orvhost::runServe(rest);
   return usage("unknown command: " + command);
 }

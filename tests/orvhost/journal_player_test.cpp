@@ -105,6 +105,9 @@ TEST_F(JournalPlayerTest, EachCommandCallsItsSlotWithItsArguments) {
       {"setLineWeight 3", "setLineWeight 3"},
       {"drawPoints", "drawPoints"},
       {"drawPoints 5,6 7,8", "drawPoints 5,6 7,8"},
+      {"dot 5,-6", "drawPoints 5,-6"},
+      {"moveTo? 1,2", "moveTo 1,2"},
+      {"setLineWeight? 4", "setLineWeight 4"},
       {"  selectPen\t2   # a comment", "selectPen 2"},
       {"failAlloc 1", nullptr},
       {"# only a comment", nullptr},
@@ -136,6 +139,11 @@ TEST_F(JournalPlayerTest, AnEmptySlotIsNamedByItsNumber) {
       {"penUp", 8, [](PlotDriverEntries& e) { e.penUp = nullptr; }},
       {"setLineWeight 1", 9, [](PlotDriverEntries& e) { e.setLineWeight = nullptr; }},
       {"drawPoints", 19, [](PlotDriverEntries& e) { e.drawPoints = nullptr; }},
+      {"dot 1,1", 7,
+       [](PlotDriverEntries& e) {
+         e.drawPoints = nullptr;
+         e.drawLineString = nullptr;
+       }},
   };
   int slotCommands = 0;
   for (const orvhost::JournalWord& word : orvhost::journalLanguage()) {
@@ -151,6 +159,35 @@ TEST_F(JournalPlayerTest, AnEmptySlotIsNamedByItsNumber) {
               "j:1: " + name + ": slot " + std::to_string(c.slot) + " is empty in this driver");
     EXPECT_EQ(gCalls, std::vector<std::string>{}) << c.line;
   }
+}
+
+// NAME? calls the slot only where the driver has it, and is silent where it is empty; dot falls
+// back to a line string through its point twice. Only slot calls take the '?'.
+TEST_F(JournalPlayerTest, OptionalCallsAndDotsFollowTheSlotsThatAreThere) {
+  PlotDriverEntries& e = stat_->driverEntries;
+  e.moveTo = nullptr;
+  e.penUp = nullptr;
+  e.setLineWeight = nullptr;
+  e.drawPoints = nullptr;
+  struct Case {
+    const char* line;
+    const char* call;  // null: none
+  };
+  const Case cases[] = {
+      {"moveTo? 1,2", nullptr},        {"penUp?", nullptr},
+      {"setLineWeight? 3", nullptr},   {"drawPoints? 1,1", nullptr},
+      {"selectPen? 2", "selectPen 2"}, {"dot 5,6", "drawLineString 5,6 5,6"},
+  };
+  for (const Case& c : cases) {
+    gCalls.clear();
+    EXPECT_EQ(play(c.line), "") << c.line;
+    EXPECT_EQ(gCalls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{})
+        << c.line;
+  }
+  EXPECT_EQ(play("moveTo 1,2"), "j:1: moveTo: slot 6 is empty in this driver");
+  EXPECT_EQ(play("set? paperIndex 1"), "j:1: not a slot call, so it takes no '?': set?");
+  EXPECT_EQ(play("failAlloc? 1"), "j:1: not a slot call, so it takes no '?': failAlloc?");
+  EXPECT_EQ(play("moveTo?"), "j:1: usage: moveTo X,Y");
 }
 
 // Every field of the table: set lands in the PlotStat member of that name (so at its offset and

@@ -124,7 +124,7 @@ TEST_F(OrvhostRuns, ExitCodesTellTheTruth) {
   const Case cases[] = {
       {"--help", {"--help"}, "", 0, {"usage: orvhost plot", "orvhost serve", "orvhost help"}},
       {"help", {"help"}, "", 0, {"usage: orvhost plot"}},
-      {"help plot", {"help", "plot"}, "", 0, {"usage: orvhost plot MODULE JOURNAL -o OUT"}},
+      {"help plot", {"help", "plot"}, "", 0, {"usage: orvhost plot MODULE INPUT -o OUT"}},
       {"help serve", {"help", "serve"}, "", 0, {"usage: orvhost serve MODULE"}},
       {"plot --help", {"plot", "--help"}, "", 0, {"usage: orvhost plot"}},
       {"no command", {}, "", 2, {"usage: orvhost plot"}},
@@ -135,7 +135,7 @@ TEST_F(OrvhostRuns, ExitCodesTellTheTruth) {
        2,
        {"help takes one topic: plot, serve or journal, not: colours"}},
       {"help journal", {"help", "journal"}, "", 0, {"beginPlot", "expect status VALUE"}},
-      {"plot without a journal", {"plot", "{pen}"}, "", 2, {"plot needs MODULE and JOURNAL"}},
+      {"plot without a journal", {"plot", "{pen}"}, "", 2, {"plot needs MODULE and INPUT"}},
       {"plot without -o", {"plot", "{pen}", "{J}"}, "", 2, {"plot needs -o OUT"}},
       {"a bad host version",
        {"plot", "{pen}", "{J}", "-o", "{OUT}", "--host-version", "0x55G"},

@@ -1,0 +1,20 @@
+// How orvhost tells a journal from a plot file: by what the file holds, not by its name.
+//
+// A journal is text whose first word (after a UTF-8 byte-order mark, blanks, and `#` comments
+// to the end of their line) is a command of the journal language, as it is spelt there (a slot
+// call may carry its `?`); a file with no word at all is an empty journal. Anything else is a
+// plot file: HP-GL mnemonics are two letters, which no journal command is, and the wrappers
+// that printer drivers write start with an escape byte or with NUL padding.
+#pragma once
+
+#include <istream>
+#include <string>
+
+namespace orvhost {
+
+enum class InputKind { JOURNAL, PLOT_FILE };
+
+// Reads `in` up to its first word. `firstWord` (when given) receives that word, cut to 32 bytes.
+InputKind inputKind(std::istream& in, std::string* firstWord = nullptr);
+
+}  // namespace orvhost

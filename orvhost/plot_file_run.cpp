@@ -1,0 +1,151 @@
+#include "plot_file_run.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "input_kind.h"
+#include "orvanta_control.h"
+#include "output_file.h"
+#include "plot_calls.h"
+#include "plot_session.h"
+#include "progress_meter.h"
+
+namespace orvhost {
+
+namespace {
+
+// The host's output and trace are saved to their files once they hold this much.
+constexpr std::uint32_t kSaveEvery = 4u << 20;
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "orvhost: %s\n", message.c_str());
+  return 1;
+}
+
+// Saves what the driver sent since the last save, and the trace, and empties the host's copies.
+bool saveOutput(OutputFile& out, OutputFile* trace, std::string& error) {
+  std::uint32_t size = 0;
+  const std::uint8_t* bytes = orvHost_output(&size);
+  if (!out.write(bytes, size, error)) return false;
+  if (trace != nullptr) {
+    const std::string_view text = orvHost_trace();
+    if (!trace->write(text.data(), text.size(), error)) return false;
+  }
+  orvHost_clearOutput();
+  return true;
+}
+
+// A file name in a journal comment, on one line.
+std::string commentText(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < ' ') c = '?';
+  }
+  return out;
+}
+
+}  // namespace
+
+int runPlotFile(const std::string& module, std::uint32_t hostVersion,
+                const PlotFileRequest& request, const std::string& outPath,
+                const std::string& tracePath) {
+  orvHost_setTracing(tracePath.empty() ? 0 : 1);
+  PlotDriver driver;
+  std::string error;
+  std::string settingsText;
+  bool ok = openPlotDriver(module, hostVersion, driver, error) &&
+            LivePlotCalls::driverCanDraw(error) &&
+            applyPlotSettings(request.settings, settingsText, error);
+  PlotFileSession session(request);
+  ok = ok && session.prepare(error);
+  OutputFile out;
+  OutputFile trace;
+  ok = ok && out.open(outPath, error) && (tracePath.empty() || trace.open(tracePath, error));
+  if (ok) {
+    OutputFile* traceFile = tracePath.empty() ? nullptr : &trace;
+    LivePlotCalls calls;
+    ok = session.play(
+        calls,
+        [&](std::string& e) {
+          std::uint32_t size = 0;
+          orvHost_output(&size);
+          const std::size_t traced = traceFile != nullptr ? std::strlen(orvHost_trace()) : 0;
+          return size + traced < kSaveEvery || saveOutput(out, traceFile, e);
+        },
+        error);
+    ok = ok && saveOutput(out, traceFile, error) && out.commit(error) &&
+         (traceFile == nullptr || trace.commit(error));
+  }
+  if (ok) std::fprintf(stderr, "orvhost: %s\n", session.summaryLine().c_str());
+  if (!error.empty()) fail(error);
+  if (!driver.module.unload()) {
+    fail("unloading " + module + " failed");
+    ok = false;
+  }
+  return ok ? 0 : 1;
+}
+
+int runImport(const std::vector<std::string>& args, int (*usage)(const char* problem)) {
+  PlotFileRequest request;
+  std::string outPath;
+  std::vector<std::string> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o" || a == "--with") {
+      if (i + 1 >= args.size()) return usage((a + " needs a value").c_str());
+      (a == "-o" ? outPath : request.settings) = args[++i];
+    } else if (a == "--fit") {
+      request.fit = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return usage(("unknown option: " + a).c_str());
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 1) return usage("import needs one DRAWING");
+  if (outPath.empty()) return usage("import needs -o JOURNAL");
+  request.input = positional[0];
+  request.progress = stderrIsTerminal();
+
+  std::error_code noError;
+  std::ifstream in(std::filesystem::path(request.input), std::ios::binary);
+  if (!in || std::filesystem::is_directory(request.input, noError)) {
+    return fail("cannot read " + request.input);
+  }
+  if (inputKind(in, &request.firstWord) == InputKind::JOURNAL) {
+    return fail(request.input + " is a journal, not a plot file: play it with orvhost plot");
+  }
+  in.close();
+
+  orvHost_reset();
+  std::string error;
+  std::string settingsText;
+  PlotFileSession session(request);
+  OutputFile out;
+  bool ok = applyPlotSettings(request.settings, settingsText, error) && session.prepare(error) &&
+            out.open(outPath, error);
+  if (ok) {
+    std::ostream& journal = out.stream();
+    journal << "# orvhost import " << commentText(request.input) << (request.fit ? " --fit" : "")
+            << (request.settings.empty() ? "" : " --with " + commentText(request.settings))
+            << "\n# play it through either driver: orvhost plot MODULE JOURNAL -o OUT\n"
+            << settingsText;
+    JournalPlotCalls calls(journal);
+    ok = session.play(
+             calls,
+             [&](std::string& e) {
+               if (journal) return true;
+               e = "cannot write " + outPath;
+               return false;
+             },
+             error) &&
+         out.write(nullptr, 0, error) && out.commit(error);
+  }
+  if (ok) std::fprintf(stderr, "orvhost: %s\n", session.summaryLine().c_str());
+  if (!error.empty()) fail(error);
+  return ok ? 0 : 1;
+}
+
+}  // namespace orvhost

@@ -1,0 +1,30 @@
+// The commands that take plot files:
+//
+//   orvhost plot MODULE PLOTFILE -o OUT [--trace TRACE] [--host-version N] [--with SETTINGS]
+//   [--fit] orvhost import PLOTFILE -o JOURNAL [--with SETTINGS] [--fit]
+//
+// `plot` plays the drawing on the installed driver and writes what the driver sent to OUT (and
+// the trace to TRACE); `import` writes the same host calls as a journal, which `orvhost plot
+// MODULE JOURNAL` plays to the same bytes on either driver. Both print the reader's warnings
+// with their byte offsets and a summary line on standard error, and progress on a terminal.
+// Exit 0 when the drawing was played, 1 when the file cannot be read or holds no HP-GL, the
+// settings or the module cannot be used, a page was refused or an output cannot be written; the
+// outputs then stay as they were. 2 on a usage error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plot_file_session.h"
+
+namespace orvhost {
+
+int runPlotFile(const std::string& module, std::uint32_t hostVersion,
+                const PlotFileRequest& request, const std::string& outPath,
+                const std::string& tracePath);
+
+// `args` are the words after "import". `usage` prints a problem and the usage, returning 2.
+int runImport(const std::vector<std::string>& args, int (*usage)(const char* problem));
+
+}  // namespace orvhost

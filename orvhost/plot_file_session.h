@@ -1,0 +1,86 @@
+// A plot file played through the HP-GL reader: onto the installed driver (`orvhost plot`) or
+// into a journal (`orvhost import`).
+//
+// The device is PlotStat as the default device journal and then the SETTINGS journal (set lines
+// only) leave it. The sheet: without --fit the drawing keeps its true size and goes on the
+// smallest sheet that holds it; with --fit it goes, scaled to fill the sheet that paperIndex
+// names less a margin, centred. Either way the sheet choice needs the drawing's extent first, so
+// the file is read more than once: the reading passes below go to a sink that only measures,
+// and the last pass makes the calls. The reader streams, so memory does not grow with the file.
+//
+// Which sheet holds the drawing: the drawing's HP-GL may depend on the sheet it is plotted on
+// (P1 and P2, scaling to them, relative label sizes), so the candidates are read on themselves.
+// The smallest sheet holds it when nothing is cut at its edges. Otherwise the largest is read,
+// and the smallest sheet that cuts no more than the largest does is chosen (a drawing that
+// reaches below or left of the origin loses that part on every sheet). When even the largest
+// cuts the drawing at its top or right edge, the largest is chosen with a warning.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "plot_calls.h"
+#include "plot_device.h"
+#include "sink.h"
+#include "summary.h"
+
+namespace orvhost {
+
+struct PlotFileRequest {
+  std::string input;     // the plot file
+  std::string settings;  // a journal of `set` lines, or empty
+  bool fit = false;
+  bool progress = false;  // show progress on standard error
+  std::string firstWord;  // of the file (input_kind.h), for the message when it holds no HP-GL
+};
+
+// Plays the default device journal and then the settings file into the host's PlotStat. The
+// settings may hold only `set` lines, comments and blank lines. On success `settingsText`
+// holds the lines played (the default device, then the settings file), for a journal that
+// repeats them. False with `error` naming the line at fault.
+bool applyPlotSettings(const std::string& settingsPath, std::string& settingsText,
+                       std::string& error);
+
+class PlotFileSession {
+ public:
+  explicit PlotFileSession(PlotFileRequest request);
+
+  // Reads the device from PlotStat, then the file (the measuring passes), and chooses the sheet
+  // and the placement. False with `error` when the device is unusable, the file cannot be read
+  // or holds no HP-GL at all.
+  bool prepare(std::string& error);
+
+  // The last pass: plays the drawing into `calls`. `afterPiece` runs after each piece of the
+  // file read (to save output as it comes); when it returns false the play stops with its
+  // error. False with `error` when the file cannot be read, the driver refused a page or
+  // afterPiece failed. Warnings of the reader go to standard error as they come.
+  bool play(PlotCalls& calls, const std::function<bool(std::string&)>& afterPiece,
+            std::string& error);
+
+  // After play: one line naming what was drawn, where, what was skipped and how many warnings.
+  std::string summaryLine() const;
+
+  const hpgl::Summary& summary() const { return summary_; }
+  const DeviceSheet& sheet() const { return sheet_; }
+  const Placement& placement() const { return placement_; }
+
+ private:
+  // Reads the whole file into `sink` on a sheet; false with `error` when it cannot be read.
+  bool readPass(const DeviceSheet& sheet, hpgl::Sink& sink, const std::string& stage,
+                hpgl::Summary& summary, const std::function<bool(std::string&)>& afterPiece,
+                const std::function<int()>& pages, std::string& error);
+
+  PlotFileRequest request_;
+  std::uint64_t size_ = 0;
+  PlotDevice device_;
+  DeviceSheet sheet_;       // the sheet the drawing is read on
+  DeviceSheet paperSheet_;  // the sheet plotted on: sheet_, or with --fit the target
+  hpgl::Rect extent_;       // of the ink on sheet_
+  bool tooLarge_ = false;
+  std::uint64_t warningsShown_ = 0;
+  Placement placement_;
+  hpgl::Summary summary_;
+};
+
+}  // namespace orvhost
