@@ -33,10 +33,12 @@ class MeasuringSink : public hpgl::Sink {
   void warning(std::uint64_t, std::string_view) override {}
 };
 
-hpgl::Device readerDevice(const DeviceSheet& sheet) {
+// The sheet as the reader plots on it; `clip`: cut at the sheet's edges, as a plotter does.
+hpgl::Device readerDevice(const DeviceSheet& sheet, bool clip) {
   hpgl::Device d;
   d.width = sheet.width;
   d.height = sheet.height;
+  d.clipToSheet = clip;
   return d;
 }
 
@@ -102,8 +104,8 @@ bool applyPlotSettings(const std::string& settingsPath, std::string& settingsTex
 
 PlotFileSession::PlotFileSession(PlotFileRequest request) : request_(std::move(request)) {}
 
-bool PlotFileSession::readPass(const DeviceSheet& sheet, hpgl::Sink& sink, const std::string& stage,
-                               hpgl::Summary& summary,
+bool PlotFileSession::readPass(const DeviceSheet& sheet, bool clip, hpgl::Sink& sink,
+                               const std::string& stage, hpgl::Summary& summary,
                                const std::function<bool(std::string&)>& afterPiece,
                                const std::function<int()>& pages, std::string& error) {
   std::ifstream in(std::filesystem::path(request_.input), std::ios::binary);
@@ -112,7 +114,7 @@ bool PlotFileSession::readPass(const DeviceSheet& sheet, hpgl::Sink& sink, const
     return false;
   }
   ProgressMeter meter(stage, size_, request_.progress);
-  hpgl::Reader reader(readerDevice(sheet), sink);
+  hpgl::Reader reader(readerDevice(sheet, clip), sink);
   std::vector<char> piece(kPieceSize);
   while (in) {
     in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
@@ -136,48 +138,33 @@ bool PlotFileSession::prepare(std::string& error) {
   size_ = std::filesystem::file_size(std::filesystem::path(request_.input), sizeError);
   if (sizeError) size_ = 0;
 
-  // The measuring passes, smallest sheet first.
+  // The measuring passes, smallest sheet first, until one holds the drawing.
   MeasuringSink measure;
-  auto measureOn = [&](const DeviceSheet& sheet, hpgl::Summary& s) {
-    return readPass(sheet, measure, "measuring " + request_.input + " on " + sheetName(sheet), s,
-                    nullptr, nullptr, error);
-  };
-  hpgl::Summary smallest;
-  if (!measureOn(device_.smallest(), smallest)) return false;
-  if (!smallest.heldHpgl()) {
-    bool printable = !request_.firstWord.empty();
-    for (const char c : request_.firstWord) printable = printable && c > ' ' && c < 0x7F;
-    error = request_.input + " holds no HP-GL, and it is no journal: " +
-            (printable ? "its first word, " + request_.firstWord + ", is no journal command"
-                       : std::string("it starts with no journal command"));
-    return false;
-  }
-  sheet_ = device_.smallest();
-  extent_ = smallest.inkBounds;
-  if (smallest.hasInk && smallest.sheetClipped > 0 && device_.sheetCount > 1) {
-    hpgl::Summary largest;
-    if (!measureOn(device_.largest(), largest)) return false;
-    sheet_ = device_.largest();
-    extent_ = largest.inkBounds;
-    tooLarge_ = largest.sheetClipped > 0 && reachesFarEdge(largest, device_.largest());
-    if (smallest.sheetClipped <= largest.sheetClipped) {
-      sheet_ = device_.smallest();
-      extent_ = smallest.inkBounds;
-      tooLarge_ = false;
-    } else {
-      for (int i = 1; i + 1 < device_.sheetCount; ++i) {
-        const DeviceSheet& candidate = device_.sheets[static_cast<std::size_t>(i)];
-        hpgl::Summary s;
-        if (!measureOn(candidate, s)) return false;
-        if (s.sheetClipped <= largest.sheetClipped) {
-          sheet_ = candidate;
-          extent_ = s.inkBounds;
-          break;
-        }
-      }
+  bool hasInk = false;
+  for (int i = 0; i < device_.sheetCount; ++i) {
+    const DeviceSheet& sheet = device_.sheets[static_cast<std::size_t>(i)];
+    hpgl::Summary s;
+    if (!readPass(sheet, true, measure, "measuring " + request_.input + " on " + sheetName(sheet),
+                  s, nullptr, nullptr, error)) {
+      return false;
     }
+    if (i == 0 && !s.heldHpgl()) {
+      bool printable = !request_.firstWord.empty();
+      for (const char c : request_.firstWord) printable = printable && c > ' ' && c < 0x7F;
+      error = request_.input + " holds no HP-GL, and it is no journal: " +
+              (printable ? "its first word, " + request_.firstWord + ", is no journal command"
+                         : std::string("it starts with no journal command"));
+      return false;
+    }
+    sheet_ = sheet;
+    extent_ = s.inkBounds;
+    hasInk = s.hasInk;
+    // Cut at the top or right edge: the drawing needs a larger sheet.
+    const bool cutAtFarEdge = s.sheetClipped > 0 && reachesFarEdge(s, sheet);
+    if (!cutAtFarEdge) break;
+    tooLarge_ = i + 1 == device_.sheetCount;
   }
-  if (!smallest.hasInk) extent_ = {};
+  if (!hasInk) extent_ = {};
 
   if (request_.fit) {
     const DeviceSheet* target = device_.sheetAt(device_.paperIndex);
@@ -185,9 +172,18 @@ bool PlotFileSession::prepare(std::string& error) {
       error = "--fit: paperIndex " + std::to_string(device_.paperIndex) + " names no sheet";
       return false;
     }
+    // The whole drawing is fitted, with what lies off the sheet it is read on: measured again
+    // without the sheet's edges.
+    hpgl::Summary whole;
+    if (!readPass(sheet_, false, measure,
+                  "measuring " + request_.input + " on " + sheetName(sheet_) + " uncut", whole,
+                  nullptr, nullptr, error)) {
+      return false;
+    }
+    extent_ = whole.inkBounds;
+    tooLarge_ = false;
     paperSheet_ = *target;
-    placement_ =
-        smallest.hasInk ? fitPlacement(device_, extent_, *target) : trueSizePlacement(device_);
+    placement_ = hasInk ? fitPlacement(device_, extent_, *target) : trueSizePlacement(device_);
   } else {
     paperSheet_ = sheet_;
     placement_ = trueSizePlacement(device_);
@@ -218,8 +214,9 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
       return !afterPiece || afterPiece(e);
     };
     if (!readPass(
-            sheet_, drawing, (request_.fit ? "plotting (fitted) " : "plotting ") + name, summary_,
-            pieceDone, [&] { return drawing.pagesBegun(); }, error) &&
+            sheet_, !request_.fit, drawing,
+            (request_.fit ? "plotting (fitted) " : "plotting ") + name, summary_, pieceDone,
+            [&] { return drawing.pagesBegun(); }, error) &&
         !drawing.refused()) {
       return false;
     }

@@ -4,16 +4,17 @@
 // The device is PlotStat as the default device journal and then the SETTINGS journal (set lines
 // only) leave it. The sheet: without --fit the drawing keeps its true size and goes on the
 // smallest sheet that holds it; with --fit it goes, scaled to fill the sheet that paperIndex
-// names less a margin, centred. Either way the sheet choice needs the drawing's extent first, so
+// names less a margin, centred, with what lies off the sheet it was read on (the sheet that
+// holds it at true size). Either way the sheet choice needs the drawing's extent first, so
 // the file is read more than once: the reading passes below go to a sink that only measures,
 // and the last pass makes the calls. The reader streams, so memory does not grow with the file.
 //
 // Which sheet holds the drawing: the drawing's HP-GL may depend on the sheet it is plotted on
-// (P1 and P2, scaling to them, relative label sizes), so the candidates are read on themselves.
-// The smallest sheet holds it when nothing is cut at its edges. Otherwise the largest is read,
-// and the smallest sheet that cuts no more than the largest does is chosen (a drawing that
-// reaches below or left of the origin loses that part on every sheet). When even the largest
-// cuts the drawing at its top or right edge, the largest is chosen with a warning.
+// (P1 and P2, scaling to them, relative label sizes), so each candidate is read on itself,
+// smallest first, and the first that cuts nothing at its top or right edge is chosen (a drawing
+// that reaches below or left of the origin loses that part on every sheet, which a larger one
+// would not mend). When even the largest cuts the drawing there, the largest is chosen with a
+// warning.
 #pragma once
 
 #include <cstdint>
@@ -66,8 +67,9 @@ class PlotFileSession {
   const Placement& placement() const { return placement_; }
 
  private:
-  // Reads the whole file into `sink` on a sheet; false with `error` when it cannot be read.
-  bool readPass(const DeviceSheet& sheet, hpgl::Sink& sink, const std::string& stage,
+  // Reads the whole file into `sink` on a sheet (`clip`: cut at its edges); false with `error`
+  // when it cannot be read.
+  bool readPass(const DeviceSheet& sheet, bool clip, hpgl::Sink& sink, const std::string& stage,
                 hpgl::Summary& summary, const std::function<bool(std::string&)>& afterPiece,
                 const std::function<int()>& pages, std::string& error);
 
