@@ -36,7 +36,11 @@ std::int32_t ORV_CDECL orvPlot_writeCommand(const void* bytes, std::int32_t coun
     return 0;
   }
   const auto* data = static_cast<const std::uint8_t*>(bytes);
-  host.output.insert(host.output.end(), data, data + count);
+  if (host.outputSink != nullptr) {
+    host.outputSink(data, static_cast<std::uint32_t>(count), host.outputContext);
+  } else {
+    host.output.insert(host.output.end(), data, data + count);
+  }
   if (host.tracing) {
     host.traceLine("write " + textnum::hexBytes(data, static_cast<std::size_t>(count)));
   }
@@ -88,6 +92,8 @@ void ORV_CDECL orvHost_reset() {
   host.plotStat = PlotStat{};
   host.output.clear();
   host.trace.clear();
+  host.outputSink = nullptr;
+  host.outputContext = nullptr;
   host.failAllocIn = 0;
   host.beeps = 0;
   host.errors = 0;
@@ -108,10 +114,14 @@ const std::uint8_t* ORV_CDECL orvHost_output(std::uint32_t* size) {
   return host.output.data();
 }
 
-void ORV_CDECL orvHost_clearOutput() {
+void ORV_CDECL orvHost_setOutputSink(OrvHostOutputSink sink, void* context) {
   auto& host = hostState();
-  host.output.clear();
-  host.trace.clear();
+  host.outputSink = sink;
+  host.outputContext = context;
+}
+
+void ORV_CDECL orvHost_clearTrace() {
+  hostState().trace.clear();
 }
 
 void ORV_CDECL orvHost_setTracing(std::int32_t enabled) {

@@ -8,6 +8,7 @@
 
 #include "guarded_heap.h"
 #include "host_records.h"
+#include "orvanta_control.h"
 #include "raster_service.h"
 
 namespace orvhost {
@@ -16,6 +17,8 @@ struct HostState {
   PlotStat plotStat{};
   RasterServices rasterServices = standinRasterServices();
   std::vector<std::uint8_t> output;
+  OrvHostOutputSink outputSink = nullptr;  // while set, output goes there and is not kept
+  void* outputContext = nullptr;
   std::string trace;
   bool tracing = false;
   std::int32_t failAllocIn = 0;  // calls of orvMalloc until one fails; 0: none pending

@@ -24,9 +24,15 @@ ORV_EXPORT RasterServices* ORV_CDECL orvHost_rasterServices();
 // Every byte that reached orvPlot_writeCommand since the last reset, in order.
 ORV_EXPORT const std::uint8_t* ORV_CDECL orvHost_output(std::uint32_t* size);
 
-// Empties the output and the trace collected so far, and nothing else: for a host that saves
-// them as it goes.
-ORV_EXPORT void ORV_CDECL orvHost_clearOutput();
+// While a sink is set (until the next reset, or a null sink), every byte that reaches
+// orvPlot_writeCommand is handed to it, in order, and not kept: for a host that saves the output
+// as it comes. The bytes are valid only during the call.
+typedef void(ORV_CDECL* OrvHostOutputSink)(const std::uint8_t* bytes, std::uint32_t size,
+                                           void* context);
+ORV_EXPORT void ORV_CDECL orvHost_setOutputSink(OrvHostOutputSink sink, void* context);
+
+// Empties the trace collected so far, and nothing else: for a host that saves it as it goes.
+ORV_EXPORT void ORV_CDECL orvHost_clearTrace();
 
 // Trace lines are recorded only while enabled (off after load). The text holds one line per
 // call, each ending in '\n'.

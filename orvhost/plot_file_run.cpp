@@ -16,24 +16,31 @@ namespace orvhost {
 
 namespace {
 
-// The host's output and trace are saved to their files once they hold this much.
-constexpr std::uint32_t kSaveEvery = 4u << 20;
+// The trace is saved to its file once it holds this much.
+constexpr std::size_t kSaveTraceEvery = 1u << 20;
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "orvhost: %s\n", message.c_str());
   return 1;
 }
 
-// Saves what the driver sent since the last save, and the trace, and empties the host's copies.
-bool saveOutput(OutputFile& out, OutputFile* trace, std::string& error) {
-  std::uint32_t size = 0;
-  const std::uint8_t* bytes = orvHost_output(&size);
-  if (!out.write(bytes, size, error)) return false;
-  if (trace != nullptr) {
-    const std::string_view text = orvHost_trace();
-    if (!trace->write(text.data(), text.size(), error)) return false;
-  }
-  orvHost_clearOutput();
+// The plot output goes straight to its file as the driver sends it.
+struct OutputSaver {
+  OutputFile* file;
+  bool failed = false;
+  std::string error;
+};
+
+void ORV_CDECL saveOutput(const std::uint8_t* bytes, std::uint32_t size, void* context) {
+  auto* saver = static_cast<OutputSaver*>(context);
+  if (!saver->failed && !saver->file->write(bytes, size, saver->error)) saver->failed = true;
+}
+
+// Saves the trace collected since the last save and empties the host's copy.
+bool saveTrace(OutputFile& trace, std::string& error) {
+  const std::string_view text = orvHost_trace();
+  if (!trace.write(text.data(), text.size(), error)) return false;
+  orvHost_clearTrace();
   return true;
 }
 
@@ -64,19 +71,27 @@ int runPlotFile(const std::string& module, std::uint32_t hostVersion,
   OutputFile trace;
   ok = ok && out.open(outPath, error) && (tracePath.empty() || trace.open(tracePath, error));
   if (ok) {
-    OutputFile* traceFile = tracePath.empty() ? nullptr : &trace;
+    OutputSaver saver{&out, false, {}};
+    orvHost_setOutputSink(&saveOutput, &saver);
+    const bool tracing = !tracePath.empty();
     LivePlotCalls calls;
     ok = session.play(
         calls,
         [&](std::string& e) {
-          std::uint32_t size = 0;
-          orvHost_output(&size);
-          const std::size_t traced = traceFile != nullptr ? std::strlen(orvHost_trace()) : 0;
-          return size + traced < kSaveEvery || saveOutput(out, traceFile, e);
+          if (saver.failed) {
+            e = saver.error;
+            return false;
+          }
+          return !tracing || std::strlen(orvHost_trace()) < kSaveTraceEvery || saveTrace(trace, e);
         },
         error);
-    ok = ok && saveOutput(out, traceFile, error) && out.commit(error) &&
-         (traceFile == nullptr || trace.commit(error));
+    orvHost_setOutputSink(nullptr, nullptr);
+    if (ok && saver.failed) {
+      error = saver.error;
+      ok = false;
+    }
+    ok = ok && (!tracing || saveTrace(trace, error)) && out.commit(error) &&
+         (!tracing || trace.commit(error));
   }
   if (ok) std::fprintf(stderr, "orvhost: %s\n", session.summaryLine().c_str());
   if (!error.empty()) fail(error);
