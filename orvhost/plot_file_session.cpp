@@ -102,7 +102,8 @@ bool applyPlotSettings(const std::string& settingsPath, std::string& settingsTex
   return true;
 }
 
-PlotFileSession::PlotFileSession(PlotFileRequest request) : request_(std::move(request)) {}
+PlotFileSession::PlotFileSession(PlotFileRequest request)
+    : request_(std::move(request)), meter_("reading " + request_.input, 0, request_.progress) {}
 
 bool PlotFileSession::readPass(const DeviceSheet& sheet, bool clip, hpgl::Sink& sink,
                                const std::string& stage, hpgl::Summary& summary,
@@ -113,7 +114,7 @@ bool PlotFileSession::readPass(const DeviceSheet& sheet, bool clip, hpgl::Sink& 
     error = "cannot read " + request_.input;
     return false;
   }
-  ProgressMeter meter(stage, size_, request_.progress);
+  meter_.stage(stage);
   hpgl::Reader reader(readerDevice(sheet, clip), sink);
   std::vector<char> piece(kPieceSize);
   while (in) {
@@ -122,7 +123,7 @@ bool PlotFileSession::readPass(const DeviceSheet& sheet, bool clip, hpgl::Sink& 
     if (got <= 0) break;
     reader.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
     if (afterPiece && !afterPiece(error)) return false;
-    meter.update(reader.bytesRead(), pages ? pages() : 0);
+    meter_.update(reader.bytesRead(), pages ? pages() : reader.summary().pages);
   }
   if (in.bad()) {
     error = "cannot read " + request_.input + " after byte " + std::to_string(reader.bytesRead());
@@ -137,6 +138,7 @@ bool PlotFileSession::prepare(std::string& error) {
   std::error_code sizeError;
   size_ = std::filesystem::file_size(std::filesystem::path(request_.input), sizeError);
   if (sizeError) size_ = 0;
+  meter_.setTotal(size_);
 
   // The measuring passes, smallest sheet first, until one holds the drawing.
   MeasuringSink measure;
@@ -196,6 +198,7 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
   const std::string& name = request_.input;
   DrawingCalls drawing(calls, placement_, device_.dotSizePerStep,
                        [&](std::uint64_t offset, std::string_view message) {
+                         meter_.clear();
                          ++warningsShown_;
                          std::fprintf(stderr, "orvhost: %s: byte %llu: %.*s\n", name.c_str(),
                                       static_cast<unsigned long long>(offset),
@@ -221,6 +224,7 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
       return false;
     }
   }
+  meter_.clear();
   if (drawing.refused()) {
     error = name + ": beginPlot of page " + std::to_string(drawing.pagesBegun()) + " returned " +
             textnum::hex(static_cast<std::uint32_t>(drawing.refusedStatus())) +

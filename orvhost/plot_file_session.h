@@ -23,6 +23,7 @@
 
 #include "plot_calls.h"
 #include "plot_device.h"
+#include "progress_meter.h"
 #include "sink.h"
 #include "summary.h"
 
@@ -83,6 +84,7 @@ class PlotFileSession {
   std::uint64_t warningsShown_ = 0;
   Placement placement_;
   hpgl::Summary summary_;
+  ProgressMeter meter_;  // over all the passes
 };
 
 }  // namespace orvhost

@@ -21,6 +21,7 @@ class ProgressMeter {
   ProgressMeter(const ProgressMeter&) = delete;
   ProgressMeter& operator=(const ProgressMeter&) = delete;
 
+  void setTotal(std::uint64_t total) { total_ = total; }
   // Starts a new stage of the run ("measuring on A4", "plotting"); the clock runs on.
   void stage(std::string what);
   // Reports the bytes read so far and the pages begun; draws at most every 200 ms.
