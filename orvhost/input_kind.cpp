@@ -13,8 +13,9 @@ bool isBlank(int c) {
 }
 }  // namespace
 
-InputKind inputKind(std::istream& in, std::string* firstWord) {
+InputKind inputKind(std::istream& in, std::string* firstWord, int* line) {
   std::string word;
+  int lineNumber = 1;
   std::istream::int_type c = in.get();
   // A byte-order mark, as some editors write it, comes before the first word.
   if (c == 0xEF && in.peek() == 0xBB) {
@@ -28,10 +29,12 @@ InputKind inputKind(std::istream& in, std::string* firstWord) {
     }
   }
   for (; c != std::istream::traits_type::eof(); c = in.get()) {
+    if (word.empty() && c == '\n') ++lineNumber;
     if (word.empty() && isBlank(c)) continue;
     if (word.empty() && c == '#') {
       while (c != std::istream::traits_type::eof() && c != '\n') c = in.get();
       if (c == std::istream::traits_type::eof()) break;
+      ++lineNumber;
       continue;
     }
     if (isBlank(c) || c == '#') break;
@@ -39,6 +42,7 @@ InputKind inputKind(std::istream& in, std::string* firstWord) {
     if (word.size() > kLongestWord) break;
   }
   if (firstWord != nullptr) *firstWord = word.substr(0, kLongestWord);
+  if (line != nullptr) *line = lineNumber;
   if (word.empty()) return InputKind::JOURNAL;
   std::string_view name = word;
   if (name.size() > 1 && name.back() == '?') name.remove_suffix(1);

@@ -14,7 +14,8 @@ namespace orvhost {
 
 enum class InputKind { JOURNAL, PLOT_FILE };
 
-// Reads `in` up to its first word. `firstWord` (when given) receives that word, cut to 32 bytes.
-InputKind inputKind(std::istream& in, std::string* firstWord = nullptr);
+// Reads `in` up to its first word. `firstWord` (when given) receives that word, cut to 32 bytes,
+// and `line` the number of its line (1 for the first).
+InputKind inputKind(std::istream& in, std::string* firstWord = nullptr, int* line = nullptr);
 
 }  // namespace orvhost

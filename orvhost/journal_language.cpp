@@ -50,13 +50,13 @@ bool dot(const JournalCall& call) {
   if (slots.drawPoints != nullptr) {
     PlotPoint point = *call.point;
     const PointList one{1, &point};
-    slots.drawPoints(&one);
+    callModule(slots.drawPoints, &one);
     return true;
   }
   if (slots.drawLineString == nullptr) return false;
   PlotPoint twice[2] = {*call.point, *call.point};
   const PointList list{2, twice};
-  slots.drawLineString(&list);
+  callModule(slots.drawLineString, &list);
   return true;
 }
 

@@ -146,7 +146,8 @@ int runPlot(const std::vector<std::string>& args) {
     fail("cannot read " + orvhost::escapeForDisplay(journal));
     return 1;
   }
-  const bool plotFile = orvhost::inputKind(in, &drawing.firstWord) == orvhost::InputKind::PLOT_FILE;
+  const bool plotFile = orvhost::inputKind(in, &drawing.firstWord, &drawing.firstWordLine) ==
+                        orvhost::InputKind::PLOT_FILE;
   if (!plotFile && (drawing.fit || !drawing.settings.empty())) {
     return usage("--with and --fit are for plot files, and INPUT is a journal");
   }

@@ -1,5 +1,15 @@
 #include "output_file.h"
 
+#include "display_text.h"
+#include "run_outputs.h"
+#include "utf8_paths.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace orvhost {
 
 OutputFile::~OutputFile() {
@@ -11,12 +21,16 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::open(const std::string& path, std::string& error) {
   path_ = path;
-  const std::filesystem::path target(path);
-  temporary_ = target;
-  temporary_ += ".orvhost-partial";
+#if defined(_WIN32)
+  const unsigned long process = GetCurrentProcessId();
+#else
+  const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+  temporary_ = pathFromUtf8(path);
+  temporary_ += "." + std::to_string(process) + ".part";
   out_.open(temporary_, std::ios::binary | std::ios::trunc);
   if (!out_) {
-    error = "cannot write " + path;
+    error = "cannot write " + escapeForDisplay(path);
     return false;
   }
   open_ = true;
@@ -26,21 +40,19 @@ bool OutputFile::open(const std::string& path, std::string& error) {
 bool OutputFile::write(const void* data, std::size_t size, std::string& error) {
   if (size > 0) out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
   if (out_) return true;
-  error = "cannot write " + path_;
+  error = "cannot write " + escapeForDisplay(path_);
   return false;
 }
 
 bool OutputFile::commit(std::string& error) {
   out_.close();
-  std::error_code renameError;
   if (out_) {
-    std::filesystem::rename(temporary_, std::filesystem::path(path_), renameError);
-    if (!renameError) {
+    if (replaceFile(temporary_, pathFromUtf8(path_))) {
       open_ = false;
       return true;
     }
   }
-  error = "cannot write " + path_;
+  error = "cannot write " + escapeForDisplay(path_);
   return false;
 }
 

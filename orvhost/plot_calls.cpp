@@ -8,7 +8,7 @@
 
 namespace orvhost {
 
-LivePlotCalls::LivePlotCalls()
+LivePlotCalls::LivePlotCalls(std::string site)
     : beginPlot_(findJournalCommand("beginPlot")),
       endPlot_(findJournalCommand("endPlot")),
       selectPen_(findJournalCommand("selectPen")),
@@ -16,7 +16,8 @@ LivePlotCalls::LivePlotCalls()
       penUp_(findJournalCommand("penUp")),
       moveTo_(findJournalCommand("moveTo")),
       drawLineString_(findJournalCommand("drawLineString")),
-      dot_(findJournalCommand("dot")) {}
+      dot_(findJournalCommand("dot")),
+      site_(std::move(site)) {}
 
 bool LivePlotCalls::driverCanDraw(std::string& error) {
   const PlotDriverEntries& slots = orvHost_plotStat()->driverEntries;
@@ -55,11 +56,13 @@ void LivePlotCalls::setDotSize(double size) {
   orvHost_plotStat()->dotSize = size;
 }
 std::int32_t LivePlotCalls::beginPlot() {
+  orvHost_setCallSite((site_ + ": beginPlot of page " + std::to_string(++page_)).c_str());
   status_.reset();
   run(beginPlot_, 0, nullptr, nullptr);
   return status_.value_or(0);
 }
 void LivePlotCalls::endPlot() {
+  orvHost_setCallSite((site_ + ": endPlot of page " + std::to_string(page_)).c_str());
   run(endPlot_, 0, nullptr, nullptr);
 }
 void LivePlotCalls::selectPen(std::int32_t pen) {

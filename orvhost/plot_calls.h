@@ -37,9 +37,11 @@ class PlotCalls {
 };
 
 // Calls the slots installed in the host's PlotStat, through the journal language's own actions.
+// The heap's call site (orvHost_setCallSite) names the page: "SITE: beginPlot of page N", then
+// "SITE: endPlot of page N".
 class LivePlotCalls : public PlotCalls {
  public:
-  LivePlotCalls();
+  explicit LivePlotCalls(std::string site);
 
   // False with `error` naming the first slot that a drawing needs and the driver left empty
   // (beginPlot, endPlot, selectPen, drawLineString).
@@ -69,6 +71,8 @@ class LivePlotCalls : public PlotCalls {
   const JournalWord* drawLineString_;
   const JournalWord* dot_;
   std::optional<std::int32_t> status_;
+  std::string site_;
+  int page_ = 0;
 };
 
 // Writes each call as a journal line to `out`. Write errors are the stream's state.

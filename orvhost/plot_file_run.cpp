@@ -5,12 +5,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "crash_report.h"
+#include "display_text.h"
+#include "heap_check.h"
 #include "input_kind.h"
 #include "orvanta_control.h"
 #include "output_file.h"
 #include "plot_calls.h"
 #include "plot_session.h"
 #include "progress_meter.h"
+#include "run_outputs.h"
+#include "utf8_paths.h"
 
 namespace orvhost {
 
@@ -19,8 +24,12 @@ namespace {
 // The trace is saved to its file once it holds this much.
 constexpr std::size_t kSaveTraceEvery = 1u << 20;
 
-int fail(const std::string& message) {
+void say(const std::string& message) {
   std::fprintf(stderr, "orvhost: %s\n", message.c_str());
+}
+
+int fail(const std::string& message) {
+  say(message);
   return 1;
 }
 
@@ -58,23 +67,26 @@ std::string commentText(const std::string& text) {
 int runPlotFile(const std::string& module, std::uint32_t hostVersion,
                 const PlotFileRequest& request, const std::string& outPath,
                 const std::string& tracePath) {
-  orvHost_setTracing(tracePath.empty() ? 0 : 1);
+  const std::string input = escapeForDisplay(request.input);
   PlotDriver driver;
   std::string error;
   std::string settingsText;
+  setCrashContext("loading and installing " + escapeForDisplay(module));
   bool ok = openPlotDriver(module, hostVersion, driver, error) &&
             LivePlotCalls::driverCanDraw(error) &&
             applyPlotSettings(request.settings, settingsText, error);
   PlotFileSession session(request);
+  setCrashContext("measuring " + input);
   ok = ok && session.prepare(error);
   OutputFile out;
   OutputFile trace;
-  ok = ok && out.open(outPath, error) && (tracePath.empty() || trace.open(tracePath, error));
+  const bool tracing = !tracePath.empty();
+  ok = ok && out.open(outPath, error) && (!tracing || trace.open(tracePath, error));
   if (ok) {
     OutputSaver saver{&out, false, {}};
     orvHost_setOutputSink(&saveOutput, &saver);
-    const bool tracing = !tracePath.empty();
-    LivePlotCalls calls;
+    LivePlotCalls calls(input);
+    setCrashContext("playing " + input);
     ok = session.play(
         calls,
         [&](std::string& e) {
@@ -90,31 +102,41 @@ int runPlotFile(const std::string& module, std::uint32_t hostVersion,
       error = saver.error;
       ok = false;
     }
-    ok = ok && (!tracing || saveTrace(trace, error)) && out.commit(error) &&
-         (!tracing || trace.commit(error));
+    ok = ok && (!tracing || saveTrace(trace, error));
   }
-  if (ok) std::fprintf(stderr, "orvhost: %s\n", session.summaryLine().c_str());
-  if (!error.empty()) fail(error);
+  if (!error.empty()) say(error);
+  // As for a journal, the verdict waits for the unload: the heap's findings and the blocks the
+  // module left live fail the run too.
+  setCrashContext("unloading " + escapeForDisplay(module));
   if (!driver.module.unload()) {
-    fail("unloading " + module + " failed");
+    say("unloading " + escapeForDisplay(module) + " failed");
     ok = false;
   }
+  for (const std::string& failure : heapFailures()) {
+    say(escapeForDisplay(failure));
+    ok = false;
+  }
+  if (ok && !(out.commit(error) && (!tracing || trace.commit(error)))) {
+    say(error);
+    ok = false;
+  }
+  if (ok) say(session.summaryLine());
   return ok ? 0 : 1;
 }
 
-int runImport(const std::vector<std::string>& args, int (*usage)(const char* problem)) {
+int runImport(const std::vector<std::string>& args, int (*usage)(const std::string& problem)) {
   PlotFileRequest request;
   std::string outPath;
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-o" || a == "--with") {
-      if (i + 1 >= args.size()) return usage((a + " needs a value").c_str());
+      if (i + 1 >= args.size()) return usage(a + " needs a value");
       (a == "-o" ? outPath : request.settings) = args[++i];
     } else if (a == "--fit") {
       request.fit = true;
     } else if (!a.empty() && a[0] == '-') {
-      return usage(("unknown option: " + a).c_str());
+      return usage("unknown option: " + a);
     } else {
       positional.push_back(a);
     }
@@ -123,14 +145,17 @@ int runImport(const std::vector<std::string>& args, int (*usage)(const char* pro
   if (outPath.empty()) return usage("import needs -o JOURNAL");
   request.input = positional[0];
   request.progress = stderrIsTerminal();
+  const std::string input = escapeForDisplay(request.input);
+  if (sameFile(outPath, request.input)) return usage("-o names the drawing itself: " + outPath);
 
   std::error_code noError;
-  std::ifstream in(std::filesystem::path(request.input), std::ios::binary);
-  if (!in || std::filesystem::is_directory(request.input, noError)) {
-    return fail("cannot read " + request.input);
+  const std::filesystem::path inputFile = pathFromUtf8(request.input);
+  std::ifstream in(inputFile, std::ios::binary);
+  if (!in || std::filesystem::is_directory(inputFile, noError)) {
+    return fail("cannot read " + input);
   }
-  if (inputKind(in, &request.firstWord) == InputKind::JOURNAL) {
-    return fail(request.input + " is a journal, not a plot file: play it with orvhost plot");
+  if (inputKind(in, &request.firstWord, &request.firstWordLine) == InputKind::JOURNAL) {
+    return fail(input + " is a journal, not a plot file: play it with orvhost plot");
   }
   in.close();
 
@@ -139,6 +164,7 @@ int runImport(const std::vector<std::string>& args, int (*usage)(const char* pro
   std::string settingsText;
   PlotFileSession session(request);
   OutputFile out;
+  setCrashContext("measuring " + input);
   bool ok = applyPlotSettings(request.settings, settingsText, error) && session.prepare(error) &&
             out.open(outPath, error);
   if (ok) {
@@ -148,18 +174,19 @@ int runImport(const std::vector<std::string>& args, int (*usage)(const char* pro
             << "\n# play it through either driver: orvhost plot MODULE JOURNAL -o OUT\n"
             << settingsText;
     JournalPlotCalls calls(journal);
+    setCrashContext("importing " + input);
     ok = session.play(
              calls,
              [&](std::string& e) {
                if (journal) return true;
-               e = "cannot write " + outPath;
+               e = "cannot write " + escapeForDisplay(outPath);
                return false;
              },
              error) &&
          out.write(nullptr, 0, error) && out.commit(error);
   }
-  if (ok) std::fprintf(stderr, "orvhost: %s\n", session.summaryLine().c_str());
-  if (!error.empty()) fail(error);
+  if (!error.empty()) say(error);
+  if (ok) say(session.summaryLine());
   return ok ? 0 : 1;
 }
 

@@ -8,8 +8,9 @@
 // MODULE JOURNAL` plays to the same bytes on either driver. Both print the reader's warnings
 // with their byte offsets and a summary line on standard error, and progress on a terminal.
 // Exit 0 when the drawing was played, 1 when the file cannot be read or holds no HP-GL, the
-// settings or the module cannot be used, a page was refused or an output cannot be written; the
-// outputs then stay as they were. 2 on a usage error.
+// settings or the module cannot be used, a page was refused, the heap saw a fault or a block
+// left live (as for a journal) or an output cannot be written; the outputs then stay as they
+// were. 2 on a usage error. Messages escape what is not printable (display_text.h).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,6 @@ int runPlotFile(const std::string& module, std::uint32_t hostVersion,
                 const std::string& tracePath);
 
 // `args` are the words after "import". `usage` prints a problem and the usage, returning 2.
-int runImport(const std::vector<std::string>& args, int (*usage)(const char* problem));
+int runImport(const std::vector<std::string>& args, int (*usage)(const std::string& problem));
 
 }  // namespace orvhost

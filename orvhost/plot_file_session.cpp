@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "display_text.h"
 #include "drawing_calls.h"
 #include "journal.h"
 #include "number_text.h"
@@ -13,6 +14,7 @@
 #include "progress_meter.h"
 #include "reader.h"
 #include "token_message.h"
+#include "utf8_paths.h"
 
 namespace orvhost {
 
@@ -73,9 +75,10 @@ bool applyPlotSettings(const std::string& settingsPath, std::string& settingsTex
   }
   if (!settingsPath.empty()) {
     std::error_code noError;
-    std::ifstream in(std::filesystem::path(settingsPath), std::ios::binary);
-    if (!in || std::filesystem::is_directory(settingsPath, noError)) {
-      error = "cannot read settings " + settingsPath;
+    const std::filesystem::path file = pathFromUtf8(settingsPath);
+    std::ifstream in(file, std::ios::binary);
+    if (!in || std::filesystem::is_directory(file, noError)) {
+      error = "cannot read settings " + escapeForDisplay(settingsPath);
       return false;
     }
     JournalPlayer settings(settingsPath);
@@ -86,15 +89,15 @@ bool applyPlotSettings(const std::string& settingsPath, std::string& settingsTex
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const std::string word = firstWord(line);
       if (!word.empty() && word != "set") {
-        error = textnum::lineMessage(settingsPath, number,
-                                     textnum::tokenMessage("settings hold set lines only", word));
+        error = escapeForDisplay(textnum::lineMessage(
+            settingsPath, number, textnum::tokenMessage("settings hold set lines only", word)));
         return false;
       }
       if (!settings.playLine(line, number, error)) return false;
       if (!word.empty()) text += line + "\n";
     }
     if (in.bad()) {
-      error = "cannot read settings " + settingsPath;
+      error = "cannot read settings " + escapeForDisplay(settingsPath);
       return false;
     }
   }
@@ -103,15 +106,17 @@ bool applyPlotSettings(const std::string& settingsPath, std::string& settingsTex
 }
 
 PlotFileSession::PlotFileSession(PlotFileRequest request)
-    : request_(std::move(request)), meter_("reading " + request_.input, 0, request_.progress) {}
+    : request_(std::move(request)),
+      name_(escapeForDisplay(request_.input)),
+      meter_("reading " + name_, 0, request_.progress) {}
 
 bool PlotFileSession::readPass(const DeviceSheet& sheet, bool clip, hpgl::Sink& sink,
                                const std::string& stage, hpgl::Summary& summary,
                                const std::function<bool(std::string&)>& afterPiece,
                                const std::function<int()>& pages, std::string& error) {
-  std::ifstream in(std::filesystem::path(request_.input), std::ios::binary);
+  std::ifstream in(pathFromUtf8(request_.input), std::ios::binary);
   if (!in) {
-    error = "cannot read " + request_.input;
+    error = "cannot read " + escapeForDisplay(request_.input);
     return false;
   }
   meter_.stage(stage);
@@ -126,7 +131,8 @@ bool PlotFileSession::readPass(const DeviceSheet& sheet, bool clip, hpgl::Sink& 
     meter_.update(reader.bytesRead(), pages ? pages() : reader.summary().pages);
   }
   if (in.bad()) {
-    error = "cannot read " + request_.input + " after byte " + std::to_string(reader.bytesRead());
+    error = "cannot read " + escapeForDisplay(request_.input) + " after byte " +
+            std::to_string(reader.bytesRead());
     return false;
   }
   summary = reader.finish();
@@ -136,7 +142,7 @@ bool PlotFileSession::readPass(const DeviceSheet& sheet, bool clip, hpgl::Sink& 
 bool PlotFileSession::prepare(std::string& error) {
   if (!readPlotDevice(*orvHost_plotStat(), device_, error)) return false;
   std::error_code sizeError;
-  size_ = std::filesystem::file_size(std::filesystem::path(request_.input), sizeError);
+  size_ = std::filesystem::file_size(pathFromUtf8(request_.input), sizeError);
   if (sizeError) size_ = 0;
   meter_.setTotal(size_);
 
@@ -146,16 +152,16 @@ bool PlotFileSession::prepare(std::string& error) {
   for (int i = 0; i < device_.sheetCount; ++i) {
     const DeviceSheet& sheet = device_.sheets[static_cast<std::size_t>(i)];
     hpgl::Summary s;
-    if (!readPass(sheet, true, measure, "measuring " + request_.input + " on " + sheetName(sheet),
-                  s, nullptr, nullptr, error)) {
+    if (!readPass(sheet, true, measure, "measuring " + name_ + " on " + sheetName(sheet), s,
+                  nullptr, nullptr, error)) {
       return false;
     }
     if (i == 0 && !s.heldHpgl()) {
-      bool printable = !request_.firstWord.empty();
-      for (const char c : request_.firstWord) printable = printable && c > ' ' && c < 0x7F;
-      error = request_.input + " holds no HP-GL, and it is no journal: " +
-              (printable ? "its first word, " + request_.firstWord + ", is no journal command"
-                         : std::string("it starts with no journal command"));
+      // Nor is it a journal: what the journal player would say of its first word.
+      error = name_ + " holds no HP-GL, and it is no journal: " +
+              escapeForDisplay(textnum::lineMessage(
+                  request_.input, request_.firstWordLine,
+                  textnum::tokenMessage("unknown command", request_.firstWord)));
       return false;
     }
     sheet_ = sheet;
@@ -178,8 +184,8 @@ bool PlotFileSession::prepare(std::string& error) {
     // without the sheet's edges.
     hpgl::Summary whole;
     if (!readPass(sheet_, false, measure,
-                  "measuring " + request_.input + " on " + sheetName(sheet_) + " uncut", whole,
-                  nullptr, nullptr, error)) {
+                  "measuring " + name_ + " on " + sheetName(sheet_) + " uncut", whole, nullptr,
+                  nullptr, error)) {
       return false;
     }
     extent_ = whole.inkBounds;
@@ -195,14 +201,14 @@ bool PlotFileSession::prepare(std::string& error) {
 
 bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::string&)>& afterPiece,
                            std::string& error) {
-  const std::string& name = request_.input;
+  const std::string& name = name_;
   DrawingCalls drawing(calls, placement_, device_.dotSizePerStep,
                        [&](std::uint64_t offset, std::string_view message) {
                          meter_.clear();
                          ++warningsShown_;
-                         std::fprintf(stderr, "orvhost: %s: byte %llu: %.*s\n", name.c_str(),
+                         std::fprintf(stderr, "orvhost: %s: byte %llu: %s\n", name.c_str(),
                                       static_cast<unsigned long long>(offset),
-                                      static_cast<int>(message.size()), message.data());
+                                      escapeForDisplay(message).c_str());
                        });
   if (tooLarge_) {
     std::fprintf(stderr,
@@ -236,10 +242,9 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
 
 std::string PlotFileSession::summaryLine() const {
   const hpgl::Summary& s = summary_;
-  std::string line = request_.input + ": " +
-                     plural(static_cast<std::uint64_t>(s.pages), "page", "pages") + ", " +
-                     plural(s.polylines, "path", "paths") + ", " + plural(s.dots, "dot", "dots") +
-                     ", " + plural(s.labels, "label", "labels");
+  std::string line = name_ + ": " + plural(static_cast<std::uint64_t>(s.pages), "page", "pages") +
+                     ", " + plural(s.polylines, "path", "paths") + ", " +
+                     plural(s.dots, "dot", "dots") + ", " + plural(s.labels, "label", "labels");
   if (request_.fit) {
     char scale[32];
     std::snprintf(scale, sizeof scale, "%.3g", placement_.scale);

@@ -34,7 +34,9 @@ struct PlotFileRequest {
   std::string settings;  // a journal of `set` lines, or empty
   bool fit = false;
   bool progress = false;  // show progress on standard error
-  std::string firstWord;  // of the file (input_kind.h), for the message when it holds no HP-GL
+  // The file's first word and its line (input_kind.h), for the message when it holds no HP-GL.
+  std::string firstWord;
+  int firstWordLine = 1;
 };
 
 // Plays the default device journal and then the settings file into the host's PlotStat. The
@@ -75,6 +77,7 @@ class PlotFileSession {
                 const std::function<int()>& pages, std::string& error);
 
   PlotFileRequest request_;
+  std::string name_;  // of the input, as messages show it
   std::uint64_t size_ = 0;
   PlotDevice device_;
   DeviceSheet sheet_;       // the sheet the drawing is read on

@@ -25,6 +25,15 @@ unsigned long processId() {
 #endif
 }
 
+void removeAll(const std::vector<std::filesystem::path>& files) {
+  for (const std::filesystem::path& file : files) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+  }
+}
+
+}  // namespace
+
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
 #if defined(_WIN32)
   return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
@@ -34,15 +43,6 @@ bool replaceFile(const std::filesystem::path& from, const std::filesystem::path&
   return !ec;
 #endif
 }
-
-void removeAll(const std::vector<std::filesystem::path>& files) {
-  for (const std::filesystem::path& file : files) {
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
-  }
-}
-
-}  // namespace
 
 bool writeRunOutputs(const std::vector<RunOutput>& outputs, std::string& error) {
   std::vector<std::filesystem::path> temporaries;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct RunOutput {
 // Writes every output; false with `error` naming the file that could not be written (no target
 // is then changed, unless a later rename fails after an earlier one succeeded).
 bool writeRunOutputs(const std::vector<RunOutput>& outputs, std::string& error);
+
+// Puts the file `from` in place of `to`, replacing what `to` held; false when that fails.
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // True when the two paths name the same file: the same existing file (by any name), or, for a
 // file not yet there, the same absolute path.

@@ -15,17 +15,18 @@ TEST(InputKind, AJournalStartsWithAJournalCommand) {
     std::string text;
     K kind;
     std::string firstWord;
+    int line = 1;
   };
   const Case cases[] = {
       {"a set line", "set paperIndex 1\n", K::JOURNAL, "set"},
       {"after comments and blanks", "# a plot\n\n  \t# more\r\nbeginPlot\n", K::JOURNAL,
-       "beginPlot"},
+       "beginPlot", 4},
       {"after a byte-order mark", "\xEF\xBB\xBFselectPen 2", K::JOURNAL, "selectPen"},
       {"an optional slot call", "moveTo? 1,2", K::JOURNAL, "moveTo?"},
       {"a dot", "dot 1,2", K::JOURNAL, "dot"},
       {"a comment right after the word", "endPlot# done", K::JOURNAL, "endPlot"},
       {"nothing at all", "", K::JOURNAL, ""},
-      {"only comments", "# nothing\n#", K::JOURNAL, ""},
+      {"only comments", "# nothing\n#", K::JOURNAL, "", 2},
       {"HP-GL", "IN;SP1;PU0,0;PD100,100;", K::PLOT_FILE, "IN;SP1;PU0,0;PD100,100;"},
       {"HP-GL with a blank", "PA 10,10", K::PLOT_FILE, "PA"},
       {"lower-case HP-GL", "in;sp1;", K::PLOT_FILE, "in;sp1;"},
@@ -39,8 +40,10 @@ TEST(InputKind, AJournalStartsWithAJournalCommand) {
   for (const Case& c : cases) {
     std::istringstream in(c.text);
     std::string word;
-    EXPECT_EQ(orvhost::inputKind(in, &word), c.kind) << c.name;
+    int line = 0;
+    EXPECT_EQ(orvhost::inputKind(in, &word, &line), c.kind) << c.name;
     EXPECT_EQ(word, c.firstWord) << c.name;
+    EXPECT_EQ(line, c.line) << c.name;
   }
 }
 
