@@ -56,11 +56,20 @@ std::string plural(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// The ink reaches the top or right edge of the sheet: what lay beyond was cut there.
-bool reachesFarEdge(const hpgl::Summary& s, const DeviceSheet& sheet) {
+// Nothing of the ink lies beyond the top or the right edge of the sheet (what lies below or left
+// of the origin is cut on every sheet, which a larger one would not mend).
+bool fits(const hpgl::Rect& ink, const DeviceSheet& sheet) {
   constexpr double kEdge = 0.5;  // plotter units
-  return s.hasInk &&
-         (s.inkBounds.xMax >= sheet.width - kEdge || s.inkBounds.yMax >= sheet.height - kEdge);
+  return ink.xMax <= sheet.width + kEdge && ink.yMax <= sheet.height + kEdge;
+}
+
+// The smallest sheet after `after` (in the device's order) that `ink` fits, or the largest when
+// none does and the largest comes after `after`; -1 when there is none to try.
+int sheetFitting(const PlotDevice& device, const hpgl::Rect& ink, int after) {
+  for (int i = after + 1; i < device.sheetCount; ++i) {
+    if (fits(ink, device.sheets[static_cast<std::size_t>(i)])) return i;
+  }
+  return after + 1 < device.sheetCount ? device.sheetCount - 1 : -1;
 }
 
 }  // namespace
@@ -146,17 +155,19 @@ bool PlotFileSession::prepare(std::string& error) {
   if (sizeError) size_ = 0;
   meter_.setTotal(size_);
 
-  // The measuring passes, smallest sheet first, until one holds the drawing.
+  // The measuring passes, uncut: the smallest sheet first, then the smallest that the extent
+  // measured so far fits, until the drawing fits the sheet it was read on.
   MeasuringSink measure;
   bool hasInk = false;
-  for (int i = 0; i < device_.sheetCount; ++i) {
-    const DeviceSheet& sheet = device_.sheets[static_cast<std::size_t>(i)];
+  int next = 0;  // the sheet to read on next
+  for (bool first = true; next >= 0; first = false) {
+    const DeviceSheet& sheet = device_.sheets[static_cast<std::size_t>(next)];
     hpgl::Summary s;
-    if (!readPass(sheet, true, measure, "measuring " + name_ + " on " + sheetName(sheet), s,
+    if (!readPass(sheet, false, measure, "measuring " + name_ + " on " + sheetName(sheet), s,
                   nullptr, nullptr, error)) {
       return false;
     }
-    if (i == 0 && !s.heldHpgl()) {
+    if (first && !s.heldHpgl()) {
       // Nor is it a journal: what the journal player would say of its first word.
       error = name_ + " holds no HP-GL, and it is no journal: " +
               escapeForDisplay(textnum::lineMessage(
@@ -167,10 +178,9 @@ bool PlotFileSession::prepare(std::string& error) {
     sheet_ = sheet;
     extent_ = s.inkBounds;
     hasInk = s.hasInk;
-    // Cut at the top or right edge: the drawing needs a larger sheet.
-    const bool cutAtFarEdge = s.sheetClipped > 0 && reachesFarEdge(s, sheet);
-    if (!cutAtFarEdge) break;
-    tooLarge_ = i + 1 == device_.sheetCount;
+    const int at = next;
+    next = hasInk && !fits(s.inkBounds, sheet) ? sheetFitting(device_, s.inkBounds, at) : -1;
+    tooLarge_ = hasInk && !fits(s.inkBounds, sheet) && next < 0;
   }
   if (!hasInk) extent_ = {};
 
@@ -180,15 +190,7 @@ bool PlotFileSession::prepare(std::string& error) {
       error = "--fit: paperIndex " + std::to_string(device_.paperIndex) + " names no sheet";
       return false;
     }
-    // The whole drawing is fitted, with what lies off the sheet it is read on: measured again
-    // without the sheet's edges.
-    hpgl::Summary whole;
-    if (!readPass(sheet_, false, measure,
-                  "measuring " + name_ + " on " + sheetName(sheet_) + " uncut", whole, nullptr,
-                  nullptr, error)) {
-      return false;
-    }
-    extent_ = whole.inkBounds;
+    // The whole drawing, with what lies off the sheet it was read on.
     tooLarge_ = false;
     paperSheet_ = *target;
     placement_ = hasInk ? fitPlacement(device_, extent_, *target) : trueSizePlacement(device_);

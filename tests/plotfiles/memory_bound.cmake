@@ -1,0 +1,33 @@
+# A long plot file plays in memory that does not grow with the file: orvhost, run by peak_memory
+# (a small parent, so that the figure is orvhost's own), plays or imports a generated drawing of
+# 5 MB and one of 20 MB, and its peak resident memory may differ by less than LIMIT_KIB between
+# the two. Variables: PEAK_MEMORY, MAKE_DRAWING, ORVHOST, ARGS (the words before the file, ^
+# between them), LIMIT_KIB, WORK.
+string(REPLACE "^" ";" ARGS "${ARGS}")
+file(MAKE_DIRECTORY ${WORK})
+# The sanitizers' quarantine would keep freed blocks resident up to its size; without it the
+# figure is the program's own.
+set(ENV{ASAN_OPTIONS} "quarantine_size_mb=0")
+set(peaks "")
+foreach(megabytes 5 20)
+  set(drawing ${WORK}/long-${megabytes}mb.hpgl)
+  if(NOT EXISTS ${drawing})
+    execute_process(COMMAND ${MAKE_DRAWING} ${drawing} ${megabytes}000000 RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "cannot make ${drawing}")
+    endif()
+  endif()
+  execute_process(COMMAND ${PEAK_MEMORY} ${ORVHOST} ${ARGS} ${drawing} -o ${WORK}/out.bin
+    RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr TIMEOUT 600)
+  if(NOT rc EQUAL 0 OR NOT stdout MATCHES "peak_kib ([0-9]+)")
+    message(FATAL_ERROR "orvhost on ${drawing} exited ${rc}:\n${stdout}${stderr}")
+  endif()
+  list(APPEND peaks ${CMAKE_MATCH_1})
+endforeach()
+list(GET peaks 0 small)
+list(GET peaks 1 large)
+math(EXPR growth "${large} - ${small}")
+message(STATUS "peak ${small} KiB for 5 MB, ${large} KiB for 20 MB")
+if(growth GREATER_EQUAL LIMIT_KIB)
+  message(FATAL_ERROR "memory grew with the file: ${small} KiB for 5 MB, ${large} KiB for 20 MB")
+endif()
