@@ -5,7 +5,7 @@
 //   orvhost import DRAWING -o JOURNAL [--with SETTINGS] [--fit]
 //   orvhost serve MODULE [--grant auto|never]
 //                 [--fail-script init|automation|automation-s-false|marshal]
-//   orvhost help [plot|serve|journal] | orvhost --help
+//   orvhost help [plot|import|serve|journal] | orvhost --help
 //
 // Loads MODULE, runs the version handshake with N (default 0x550), installs the driver, plays
 // JOURNAL and writes every plot-output byte to OUT (and the trace of the module's host calls to
@@ -48,7 +48,7 @@ constexpr char kPlotUsage[] =
     "usage: orvhost plot MODULE INPUT -o OUT [--trace TRACE] [--host-version N]\n"
     "                    [--fill BYTE] [--stack-skew 0|4|8|12] [--with SETTINGS] [--fit]\n"
     "       orvhost import DRAWING -o JOURNAL [--with SETTINGS] [--fit]\n";
-constexpr char kHelpUsage[] = "       orvhost help [plot|serve|journal]\n";
+constexpr char kHelpUsage[] = "       orvhost help [plot|import|serve|journal]\n";
 
 void printUsage(std::FILE* to) {
   std::fputs(kPlotUsage, to);
@@ -212,6 +212,10 @@ int runHelp(const std::vector<std::string>& args) {
     std::fputs(kPlotUsage, stdout);
     return 0;
   }
+  if (args.size() == 1 && args[0] == "import") {
+    std::fputs(orvhost::importUsageText(), stdout);
+    return 0;
+  }
   if (args.size() == 1 && args[0] == "serve") {
     std::fputs(orvhost::serveUsageText(), stdout);
     return 0;
@@ -220,7 +224,7 @@ int runHelp(const std::vector<std::string>& args) {
     std::fputs(orvhost::journalLanguageHelp().c_str(), stdout);
     return 0;
   }
-  return usage("help takes one topic: plot, serve or journal, not: " + args[0]);
+  return usage("help takes one topic: plot, import, serve or journal, not: " + args[0]);
 }
 
 int orvhostMain(const std::vector<std::string>& args) {

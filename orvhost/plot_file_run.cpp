@@ -124,12 +124,20 @@ int runPlotFile(const std::string& module, std::uint32_t hostVersion,
   return ok ? 0 : 1;
 }
 
+const char* importUsageText() {
+  return "usage: orvhost import DRAWING -o JOURNAL [--with SETTINGS] [--fit]\n";
+}
+
 int runImport(const std::vector<std::string>& args, int (*usage)(const std::string& problem)) {
   PlotFileRequest request;
   std::string outPath;
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(importUsageText(), stdout);
+      return 0;
+    }
     if (a == "-o" || a == "--with") {
       if (i + 1 >= args.size()) return usage(a + " needs a value");
       (a == "-o" ? outPath : request.settings) = args[++i];

@@ -25,7 +25,11 @@ int runPlotFile(const std::string& module, std::uint32_t hostVersion,
                 const PlotFileRequest& request, const std::string& outPath,
                 const std::string& tracePath);
 
-// `args` are the words after "import". `usage` prints a problem and the usage, returning 2.
+// "usage: orvhost import DRAWING -o JOURNAL [--with SETTINGS] [--fit]\n".
+const char* importUsageText();
+
+// `args` are the words after "import"; --help prints importUsageText() and returns 0. `usage`
+// prints a problem and the usage, returning 2.
 int runImport(const std::vector<std::string>& args, int (*usage)(const std::string& problem));
 
 }  // namespace orvhost

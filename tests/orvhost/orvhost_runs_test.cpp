@@ -133,7 +133,7 @@ TEST_F(OrvhostRuns, ExitCodesTellTheTruth) {
        {"help", "colours"},
        "",
        2,
-       {"help takes one topic: plot, serve or journal, not: colours"}},
+       {"help takes one topic: plot, import, serve or journal, not: colours"}},
       {"help journal", {"help", "journal"}, "", 0, {"beginPlot", "expect status VALUE"}},
       {"plot without a journal", {"plot", "{pen}"}, "", 2, {"plot needs MODULE and INPUT"}},
       {"plot without -o", {"plot", "{pen}", "{J}"}, "", 2, {"plot needs -o OUT"}},

@@ -2,7 +2,7 @@
 # empty), ORVHOST, ARGS (the words after orvhost, ^ between them, where OUT stands for the output
 # file), RC (the exit code wanted), EXPECT and REJECT (texts that standard error must and must
 # not hold, ^ between them), WORK. A run that succeeds leaves OUT; any other leaves none (and no
-# temporary file). Standard error is no terminal here, so it never holds progress (no CR).
+# temporary file); a run without OUT (help) leaves none. Standard error is no terminal here, so it never holds progress (no CR).
 foreach(list ARGS EXPECT REJECT)
   string(REPLACE "^" ";" ${list} "${${list}}")
 endforeach()
@@ -32,7 +32,8 @@ file(GLOB partial ${out}.*.part)
 if(partial)
   message(FATAL_ERROR "the temporary output file was left behind")
 endif()
-if(rc EQUAL 0 AND NOT EXISTS ${out})
+list(FIND ARGS "${out}" writesOut)
+if(rc EQUAL 0 AND NOT writesOut EQUAL -1 AND NOT EXISTS ${out})
   message(FATAL_ERROR "the run succeeded but wrote no output")
 endif()
 if(NOT rc EQUAL 0 AND EXISTS ${out})
