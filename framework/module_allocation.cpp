@@ -2,12 +2,13 @@
 // malloc and free.
 //
 // The C++ runtime's own nothrow operator new calls the throwing one inside a try block, which
-// brings the exception machinery into the module: the unwinder and the emergency exception pool,
-// whose locks come from the posix threads runtime. Linked statically, that runtime installs a
-// TLS callback and, on the first lock, gives the loading thread a thread record with an event and
-// a duplicate of its thread handle, which it never gives back when the module is unloaded: every
-// load and unload of the module would leave them (and some 13 KiB) in the host process. With
-// these definitions nothing of the exception machinery or of the threads runtime is linked in.
+// brings the exception machinery into the module, and with it two things that outlive an unload:
+//  - the unwinder registers the module's frame tables at load under a lock of the posix threads
+//    runtime (linked in statically); taking it gives the loading thread a thread record of that
+//    runtime, with an event and a duplicate of the thread's handle, which is never given back;
+//  - the emergency exception pool, some 18 KiB taken from malloc at load and never freed.
+// So every load and unload would leave two handles and the pool in the host process. With these
+// definitions neither the exception machinery nor the threads runtime is linked in.
 //
 // Module code is built without exceptions and uses only these forms. The throwing operator new is
 // deliberately not defined here: a plain `new` would bring the runtime's back, and the file tests
