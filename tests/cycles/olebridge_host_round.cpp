@@ -31,6 +31,9 @@ constexpr DWORD kQuitBoundMs = 7000;     // quit itself waits 5 s at most for th
 constexpr DWORD kQuitGivesUpMs = 4000;   // a quit without the grant waits (5 s) before it gives up
 constexpr DWORD kUnmappedMs = 10000;     // until the module has left the process after its unload
 constexpr DWORD kGrantDuringQuitMs = 300;
+// Longer than the platform's threads linger after their work: an idle worker of Wine's thread pool
+// ends after 5 s.
+constexpr DWORD kPoolWorkerQuietMs = 6000;
 constexpr char kCreate[] = "--wait 15000 create";
 constexpr char kStopping[] = "create failed 0x80080008";  // CO_E_SERVER_STOPPING
 constexpr char kOutOfMemory[] = "create failed 0x8007000E";
@@ -349,7 +352,7 @@ int runHostRound(const std::string& name, int count) {
     orvHost_clearAutomationLog();
     scenario->cycle(i, p);
   }
-  const ProcessFigures before = measureSettled();
+  const ProcessFigures before = measureSettled(kPoolWorkerQuietMs, 4 * kPoolWorkerQuietMs);
   const DWORD start = GetTickCount();
   int done = 0;
   for (; done < count && !p.any(); ++done) {
@@ -358,7 +361,7 @@ int runHostRound(const std::string& name, int count) {
     scenario->cycle(done, p);
   }
   const DWORD spent = GetTickCount() - start;
-  const ProcessFigures after = measureSettled();
+  const ProcessFigures after = measureWithThreadsAtMost(before.threads, 2 * kPoolWorkerQuietMs);
 
   say(std::string(scenario->name) + ": " + std::to_string(done) + " cycles in " +
       std::to_string(spent) + " ms (" + figureSources() + ")");

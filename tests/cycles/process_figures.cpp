@@ -118,26 +118,41 @@ std::int64_t countThreads() {
   return count;
 }
 
-std::int64_t heapBytesInUse() {
+struct HeapFigures {
+  std::int64_t busyBytes = 0;       // in blocks handed out
+  std::int64_t committedBytes = 0;  // committed in the heaps' regions
+};
+
+HeapFigures walkHeaps() {
   HANDLE heaps[256];
   const DWORD count = GetProcessHeaps(256, heaps);
-  std::int64_t bytes = 0;
+  HeapFigures figures;
   for (DWORD i = 0; i < count && i < 256; ++i) {
     if (!HeapLock(heaps[i])) continue;
     PROCESS_HEAP_ENTRY entry = {};
     while (HeapWalk(heaps[i], &entry)) {
-      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += entry.cbData;
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) figures.busyBytes += entry.cbData;
+      if (entry.wFlags & PROCESS_HEAP_REGION)
+        figures.committedBytes += entry.Region.dwCommittedSize;
     }
     HeapUnlock(heaps[i]);
   }
-  return bytes;
+  return figures;
 }
 
+// Committed private memory, leaving out the calling thread's own stack: it commits as calls go
+// deeper and keeps what it committed, which says nothing of what a module left behind.
 std::int64_t committedPrivateBytes() {
-  std::int64_t bytes = 0;
   MEMORY_BASIC_INFORMATION region = {};
+  volatile int onThisStack = 0;
+  VirtualQuery(const_cast<int*>(&onThisStack), &region, sizeof region);
+  const void* ownStack = region.AllocationBase;
+  std::int64_t bytes = 0;
   for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) bytes += region.RegionSize;
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE &&
+        region.AllocationBase != ownStack) {
+      bytes += region.RegionSize;
+    }
     const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
     if (next <= at) break;
     at = next;
@@ -173,51 +188,52 @@ void ProcessFigures::addHandles(const char* type, std::int64_t count) {
 
 ProcessFigures measureProcess() {
   ProcessFigures f;
-  std::string from;
   f.threads = countThreads();
-
-  PROCESS_MEMORY_COUNTERS_EX memory = {};
-  memory.cb = sizeof memory;
-  if (K32GetProcessMemoryInfo(GetCurrentProcess(),
-                              reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory) &&
-      memory.PrivateUsage != 0) {
-    f.privateBytes = static_cast<std::int64_t>(memory.PrivateUsage);
-    from += "private bytes from PrivateUsage; ";
-  } else {
-    f.privateBytes = committedPrivateBytes();
-    from += "private bytes from committed private regions (PrivateUsage reads 0); ";
-  }
-
   DWORD handles = 0;
   std::int64_t listed = 0;
   const bool haveTable = countHandlesByType(f, listed);
-  if (GetProcessHandleCount(GetCurrentProcess(), &handles) && handles != 0) {
-    f.handles = handles;
-    from += "handles from GetProcessHandleCount";
-  } else if (haveTable) {
-    f.handles = listed;
-    from += "handles from the system handle table (GetProcessHandleCount reads 0)";
-  } else {
-    from += "no handle count";
-  }
-  if (!haveTable) from += ", no counts by type";
-  sources = from;
-  f.heapBytes = heapBytesInUse();
+  const bool haveCount = GetProcessHandleCount(GetCurrentProcess(), &handles) && handles != 0;
+  f.handles = haveCount ? handles : listed;
+  // Nothing in between allocates: both walks see the same heaps.
+  const std::int64_t committed = committedPrivateBytes();
+  const HeapFigures heaps = walkHeaps();
+  f.heapBytes = heaps.busyBytes;
+  f.privateBytes = committed - heaps.committedBytes;
+
+  PROCESS_MEMORY_COUNTERS_EX memory = {};
+  memory.cb = sizeof memory;
+  const bool haveUsage =
+      K32GetProcessMemoryInfo(GetCurrentProcess(),
+                              reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory) &&
+      memory.PrivateUsage != 0;
+  sources = std::string(haveCount   ? "handles from GetProcessHandleCount"
+                        : haveTable ? "handles from the system handle table"
+                                      " (GetProcessHandleCount reads 0)"
+                                    : "no handle count") +
+            (haveTable ? "" : ", no counts by type") +
+            "; private bytes from committed private regions outside the heaps" +
+            (haveUsage ? "" : " (PrivateUsage reads 0)");
   return f;
 }
 
-ProcessFigures measureSettled(unsigned boundMs) {
+ProcessFigures measureSettled(unsigned quietMs, unsigned boundMs) {
   const DWORD start = GetTickCount();
   ProcessFigures last = measureProcess();
+  DWORD sameSince = start;
   for (;;) {
     Sleep(100);
     const ProcessFigures now = measureProcess();
-    if ((now.threads == last.threads && now.handles == last.handles) ||
-        GetTickCount() - start >= boundMs) {
-      return now;
-    }
+    const DWORD at = GetTickCount();
+    if (now.threads != last.threads || now.handles != last.handles) sameSince = at;
+    if (at - sameSince >= quietMs || at - start >= boundMs) return now;
     last = now;
   }
+}
+
+ProcessFigures measureWithThreadsAtMost(std::int64_t threads, unsigned boundMs) {
+  const DWORD start = GetTickCount();
+  while (countThreads() > threads && GetTickCount() - start < boundMs) Sleep(100);
+  return measureSettled();
 }
 
 std::string figureSources() {

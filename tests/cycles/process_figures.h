@@ -11,9 +11,12 @@
 //  - heap bytes: the busy blocks of every heap of the process (GetProcessHeaps, HeapWalk), to the
 //    byte. The modules' memory comes from the C runtime's heap, so this is the figure that sees a
 //    small leak.
-//  - private bytes: PrivateUsage of GetProcessMemoryInfo. Wine (8.0) reports 0 there; it then is
-//    the sum of committed private regions (VirtualQuery), which is what PrivateUsage counts on
-//    Windows. It moves in whole pages, and a heap grows by more than a page at a time.
+//  - private bytes: committed private memory (VirtualQuery) outside the heaps' committed regions
+//    and the measuring thread's own stack: other threads' stacks, and memory that a module or the
+//    platform maps or commits itself. The heaps and the own stack are left out because they keep
+//    what they once committed: a peak of work (five clients at once) leaves more committed with
+//    no byte more in use. PrivateUsage of GetProcessMemoryInfo, which counts all of it, reads 0
+//    under Wine (8.0).
 //
 // Threads: measure from one thread while no other thread of the process is creating or closing
 // handles, threads or heap blocks, or the figures include that work.
@@ -49,11 +52,14 @@ struct ProcessFigures {
 // The figures now. Figures that cannot be had stay 0 (and their source says so).
 ProcessFigures measureProcess();
 
-// The figures once the process has settled: measured every 100 ms until two measurements in a
-// row show the same threads and handles (threads that the platform ends on its own, such as those
-// of a connection just closed, are then gone), for `boundMs` at most. Also before the first
-// figures of a comparison, so that those do not count a thread that is about to end.
-ProcessFigures measureSettled(unsigned boundMs = 3000);
+// The figures once the process has settled: measured every 100 ms until the threads and handles
+// have stayed the same for `quietMs`, for `boundMs` at most. Threads that the platform ends on its
+// own are then gone; an idle worker of Wine's thread pool, for one, ends only after 5 s.
+ProcessFigures measureSettled(unsigned quietMs = 300, unsigned boundMs = 3000);
+
+// The settled figures once no more than `threads` threads are left, waiting `boundMs` at most for
+// that: for the end of a run, compared with figures settled before it.
+ProcessFigures measureWithThreadsAtMost(std::int64_t threads, unsigned boundMs);
 
 // Which source each figure came from in the last measureProcess(), as a sentence.
 std::string figureSources();
