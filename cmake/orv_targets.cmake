@@ -14,8 +14,12 @@ function(orv_import_library name def)
 endfunction()
 
 # Code built into a module: no exceptions can be thrown, and only exported names are visible.
+# Static locals have no thread-safe guard: the runtime's guard functions bring the exception
+# support and the posix threads runtime into the module, which leave handles and memory behind at
+# every unload (framework/module_allocation.cpp). The host calls a module one call at a time, and
+# olebridge's module state is first reached on the host's thread, before its server thread runs.
 function(orv_module_code target)
-  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics)
   if(NOT WIN32)
     set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
                                                POSITION_INDEPENDENT_CODE ON)

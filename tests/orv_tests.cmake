@@ -10,10 +10,14 @@ include(GoogleTest)
 # its tests is a CTest test of its own, named NAME.SUITE.TEST, with the test properties given;
 # CTest finds them by listing the program's tests (under the emulator in the win32 preset) just
 # before it runs them, again whenever the program has been rebuilt.
+# OWN_MAIN: the program has a main of its own, which runs the tests (RUN_ALL_TESTS).
 function(orv_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "OWN_MAIN" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
+  target_link_libraries(${name} PRIVATE GTest::gtest ${T_LIBS})
+  if(NOT T_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   gtest_discover_tests(${name}
     TEST_PREFIX ${name}.
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
