@@ -6,7 +6,10 @@
 
 namespace cycles {
 
-inline constexpr int kWarmUpCycles = 20;
+// The stand-in host remembers the last 1,024 blocks freed (to tell a second free from a free of
+// something else), and rasterjet frees two blocks a plot: a warm-up of the plot drivers fills that
+// memory first, so that its growth is not counted against the driver.
+inline constexpr int kPlotDriverWarmUpCycles = 600;
 inline constexpr int kPlotDriverCycles = 1000;
 
 // `count` times ORV_CYCLES_SCALE (1 when unset or not a number from 1 to 1000).

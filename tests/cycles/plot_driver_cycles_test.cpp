@@ -96,7 +96,7 @@ TEST_P(PlotDriverCycles, LeaveNothingBehind) {
   const DriverCase& driverCase = GetParam();
   const int cycles = cycles::scaledCount(cycles::kPlotDriverCycles);
   std::string problem;
-  for (int i = 0; i < cycles::kWarmUpCycles; ++i) {
+  for (int i = 0; i < cycles::kPlotDriverWarmUpCycles; ++i) {
     ASSERT_TRUE(plotCycle(driverCase, problem)) << "warm-up cycle " << i << ": " << problem;
   }
   cycles::measureProcess();  // its own first-use allocations, before the figures that count
