@@ -26,11 +26,15 @@ function(orv_module_code target)
   endif()
 endfunction()
 
-# A plot driver module NAME: NAME_module.cpp (its entry block) and the core library CORE, with
-# its exports' NAME.def and its version resource NAME.rc on Windows.
+# A plot driver module NAME: NAME_module.cpp (its entry block, the object library NAME_entries,
+# which the fuzz targets link too) and the core library CORE, with its exports' NAME.def and its
+# version resource NAME.rc on Windows.
 function(orv_plot_driver_module name core)
-  add_library(${name} SHARED ${name}_module.cpp)
-  target_link_libraries(${name} PRIVATE ${core} orv_plot_driver orv_host_imports)
+  add_library(${name}_entries OBJECT ${name}_module.cpp)
+  target_link_libraries(${name}_entries PRIVATE ${core} orv_plot_driver)
+  orv_module_code(${name}_entries)
+  add_library(${name} SHARED)
+  target_link_libraries(${name} PRIVATE ${name}_entries ${core} orv_plot_driver orv_host_imports)
   if(WIN32)
     target_sources(${name} PRIVATE ${name}.def ${name}.rc)
   endif()

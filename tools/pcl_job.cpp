@@ -151,6 +151,7 @@ class JobReader {
     switch (p.group) {
       case 't':
         if (p.letter == 'R') {
+          if (!setupOpen(start, p)) return false;
           if (p.value < 0 || p.value > 65535) return fail(start, name(p) + ": no resolution");
           page_.resolution = static_cast<int>(p.value);
           return true;
@@ -194,8 +195,18 @@ class JobReader {
     return true;
   }
 
-  bool configureImageData(std::uint64_t start, const Parameter& p) {
+  // The page's set-up (resolution, colour set-up, raster width and height) holds for the job's
+  // one raster graphics block: it comes before the block, never inside or after it, where it
+  // would no longer describe the rows received (a raster width after them made a page whose
+  // pixels did not fill width x height).
+  bool setupOpen(std::uint64_t start, const Parameter& p) {
     if (!notInRaster(start, p)) return false;
+    if (haveRaster_) return fail(start, name(p) + " after the job's raster graphics");
+    return true;
+  }
+
+  bool configureImageData(std::uint64_t start, const Parameter& p) {
+    if (!setupOpen(start, p)) return false;
     if (p.value != 6) return fail(start, name(p) + ": only the 6-byte form is read");
     std::uint8_t d[6];
     if (!in_.read(d, sizeof d)) return fail(start, name(p) + ": its data end early");
@@ -215,7 +226,7 @@ class JobReader {
   }
 
   bool simpleColor(std::uint64_t start, const Parameter& p) {
-    if (!notInRaster(start, p)) return false;
+    if (!setupOpen(start, p)) return false;
     // The colour mode whose set-up command, as the driver writes it, this one is.
     const std::string command = "\x1B*r" + std::to_string(p.value) + "U";
     const rasterjet::ColorModeInfo* colors = rasterjet::colorModeOfSetup(
@@ -237,7 +248,7 @@ class JobReader {
   }
 
   bool rasterWidth(std::uint64_t start, const Parameter& p) {
-    if (!notInRaster(start, p)) return false;
+    if (!setupOpen(start, p)) return false;
     if (p.value < 1) return fail(start, name(p) + ": width out of range");
     if (p.value > ReadLimits::kMaxWidth) {
       return fail(start, name(p) + ": a row of " + std::to_string(p.value) +
@@ -252,7 +263,7 @@ class JobReader {
   }
 
   bool rasterHeight(std::uint64_t start, const Parameter& p) {
-    if (!notInRaster(start, p)) return false;
+    if (!setupOpen(start, p)) return false;
     if (p.value < 0 || p.value > INT32_MAX) return fail(start, name(p) + ": height out of range");
     if (!pageFits(std::max<std::int64_t>(1, page_.width), p.value)) {
       return fail(start, name(p) + ": the page is larger than " + limitText());

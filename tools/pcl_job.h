@@ -12,8 +12,9 @@
 // It is stricter than a printer, so that it can check a job: anything else is an error, and so
 // is a row whose plane data do not decode to exactly the bytes that the raster width needs, a
 // row with more or fewer transfers than the set-up has planes, raster data outside raster
-// graphics, a job that stops before its closing reset, and a page larger than the limits that
-// the reader is given.
+// graphics, a set-up command (resolution, colour set-up, raster width or height) inside or after
+// the raster graphics, a job that stops before its closing reset, and a page larger than the
+// limits that the reader is given.
 #pragma once
 
 #include <cstddef>

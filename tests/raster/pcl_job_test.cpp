@@ -200,6 +200,20 @@ TEST(PclJob, RejectsMalformedJobsAtTheirOffset) {
        "colour space 2"},
       {"configure image data, end early", kReset + "\x1B*v6W\x00\x01"s, 2, "its data end early"},
       {"a job without raster", kReset + kReset, 2, "a job without raster graphics"},
+      // The set-up describes the rows received: it may not change under them.
+      {"raster width after the raster", kCmyHeader + row + "\x1B*rB\x1B*r1000S"s, body + 22,
+       "ESC*r1000S after the job's raster graphics"},
+      {"raster height after the raster", kCmyHeader + row + "\x1B*rB\x1B*r9T"s, body + 22,
+       "ESC*r9T after the job's raster graphics"},
+      {"colour set-up after the raster", kCmyHeader + row + "\x1B*rB\x1B*r-4U"s, body + 22,
+       "ESC*r-4U after the job's raster graphics"},
+      {"configure image data after the raster",
+       kCmyHeader + row + "\x1B*rB\x1B*v6W\x00\x01\x01\x00\x00\x00"s, body + 22,
+       "ESC*v6W after the job's raster graphics"},
+      {"resolution after the raster", kCmyHeader + row + "\x1B*rB\x1B*t600R"s, body + 22,
+       "ESC*t600R after the job's raster graphics"},
+      {"resolution inside the raster", kCmyHeader + "\x1B*t150R"s, body,
+       "ESC*t150R inside raster graphics"},
   };
   for (const Case& c : cases) {
     std::vector<Page> pages;
