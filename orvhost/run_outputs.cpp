@@ -6,24 +6,11 @@
 #include <system_error>
 
 #include "display_text.h"
+#include "file_replace.h"
 #include "utf8_paths.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace orvhost {
 namespace {
-
-unsigned long processId() {
-#if defined(_WIN32)
-  return GetCurrentProcessId();
-#else
-  return static_cast<unsigned long>(getpid());
-#endif
-}
 
 void removeAll(const std::vector<std::filesystem::path>& files) {
   for (const std::filesystem::path& file : files) {
@@ -35,21 +22,14 @@ void removeAll(const std::vector<std::filesystem::path>& files) {
 }  // namespace
 
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-#if defined(_WIN32)
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-  std::error_code ec;
-  std::filesystem::rename(from, to, ec);
-  return !ec;
-#endif
+  return orv::replaceFile(from, to);
 }
 
 bool writeRunOutputs(const std::vector<RunOutput>& outputs, std::string& error) {
   std::vector<std::filesystem::path> temporaries;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const RunOutput& output = outputs[i];
-    std::filesystem::path temporary = pathFromUtf8(output.path);
-    temporary += "." + std::to_string(processId()) + "-" + std::to_string(i) + ".part";
+    const std::filesystem::path temporary = orv::temporaryBeside(pathFromUtf8(output.path), i);
     std::ofstream file(temporary, std::ios::binary);
     if (file) {
       temporaries.push_back(temporary);

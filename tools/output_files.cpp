@@ -2,35 +2,9 @@
 
 #include <system_error>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "file_replace.h"
 
 namespace viewers {
-namespace {
-
-unsigned long processId() {
-#if defined(_WIN32)
-  return GetCurrentProcessId();
-#else
-  return static_cast<unsigned long>(getpid());
-#endif
-}
-
-// Renames `from` onto `to`, replacing a file that is there.
-bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-#if defined(_WIN32)
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-  std::error_code ec;
-  std::filesystem::rename(from, to, ec);
-  return !ec;
-#endif
-}
-
-}  // namespace
 
 OutputFiles::~OutputFiles() {
   removeTemporaries();
@@ -59,9 +33,7 @@ std::ofstream* OutputFiles::open(const std::filesystem::path& target, std::strin
   if (!closeLast(error)) return nullptr;
   Output output;
   output.target = target;
-  output.temporary = target;
-  output.temporary +=
-      "." + std::to_string(processId()) + "-" + std::to_string(outputs_.size()) + ".part";
+  output.temporary = orv::temporaryBeside(target, outputs_.size());
   output.stream = std::make_unique<std::ofstream>(output.temporary, std::ios::binary);
   if (!*output.stream) {
     error = "cannot write " + displayPath(target);
@@ -77,7 +49,7 @@ bool OutputFiles::commit(std::string& error) {
     return false;
   }
   for (std::size_t i = 0; i < outputs_.size(); ++i) {
-    if (!replaceFile(outputs_[i].temporary, outputs_[i].target)) {
+    if (!orv::replaceFile(outputs_[i].temporary, outputs_[i].target)) {
       error = "cannot write " + displayPath(outputs_[i].target);
       outputs_.erase(outputs_.begin(), outputs_.begin() + static_cast<std::ptrdiff_t>(i));
       removeTemporaries();
