@@ -117,13 +117,6 @@ void setField(Reader& in, PlotStat& record);
 void patch(Reader& in, PlotStat& record);
 void setPage(Reader& in, PlotStat& record);
 
-// The host's own changes of the record, with their arguments from `in`: OP_SET_FIELD,
-// OP_PATCH, and OP_SET_PAGE (the sheet paperSizes[paperIndex], or entry 0 when the index names
-// none, and both step sizes).
-void setField(Reader& in, PlotStat& record);
-void patch(Reader& in, PlotStat& record);
-void setPage(Reader& in, PlotStat& record);
-
 // Writes schedules that Reader reads back, in the plain forms (for seed corpora).
 class Writer {
  public:

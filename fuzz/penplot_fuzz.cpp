@@ -28,6 +28,7 @@
 #include "pen_slots.h"
 #include "plot_driver.h"
 #include "record_watch.h"
+#include "schedule_play.h"
 
 using fuzzcheck::require;
 using penpieces::Command;
@@ -347,63 +348,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   callInstall(0, false);
   gSlots = stat().driverEntries;
 
-  schedule::Reader in(data, size);
-  schedule::PointBlock block;
-  while (!in.done() && fuzzhost::host().writesThisInput < kMaxWrites) {
-    switch (in.u8() % schedule::OP_COUNT) {
-      case schedule::OP_INITIALIZE:
-        callInitialize(in);
-        break;
-      case schedule::OP_INSTALL: {
-        const std::uint32_t hostValue = in.u32();
-        callInstall(hostValue, (in.u8() & 1) == 0);
-        break;
-      }
-      case schedule::OP_SET_FIELD:
-        schedule::setField(in, stat());
-        break;
-      case schedule::OP_PATCH:
-        schedule::patch(in, stat());
-        break;
-      case schedule::OP_SET_PAGE:
-        schedule::setPage(in, stat());
-        break;
-      case schedule::OP_BEGIN_PLOT:
-        callBeginPlot();
-        break;
-      case schedule::OP_END_PLOT:
-        callEndPlot();
-        break;
-      case schedule::OP_SELECT_PEN:
-        callSelectPen(in.i32());
-        break;
-      case schedule::OP_MOVE_TO:
-        callMoveTo(in.point());
-        break;
-      case schedule::OP_DRAW_LINE_STRING:
-        in.pointList(block);
-        callDrawLineString(block);
-        break;
-      case schedule::OP_PEN_UP:
-        callPenUp();
-        break;
-      case schedule::OP_SET_LINE_WEIGHT:
-        (void)in.i32();  // slot 9 is empty in this driver: the host does not call it
-        break;
-      case schedule::OP_DRAW_POINTS:
-        in.pointList(block);  // slot 19 is empty too
-        break;
-      case schedule::OP_FAIL_ALLOC:
-        fuzzhost::host().refuseIn = in.u8();
-        break;
-      case schedule::OP_SERVICES:
-      case schedule::OP_FILL_BYTE:
-        (void)in.u8();
-        break;
-      default:
-        break;
-    }
-  }
+  schedule::DriverCalls calls{};
+  calls.initialize = &callInitialize;
+  calls.install = &callInstall;
+  calls.beginPlot = &callBeginPlot;
+  calls.endPlot = &callEndPlot;
+  calls.selectPen = &callSelectPen;
+  calls.moveTo = &callMoveTo;
+  calls.drawLineString = [](const schedule::PointBlock& block) {
+    callDrawLineString(block);
+    return true;
+  };
+  calls.penUp = &callPenUp;
+  // Slots 9 and 19 are empty in this driver, and it takes no services.
+  calls.withinBudget = [] { return fuzzhost::host().writesThisInput < kMaxWrites; };
+  schedule::play(data, size, calls);
   const fuzzhost::Host& h = fuzzhost::host();
   require(h.allocations == 0, "the pen plotter driver asked for %d blocks", h.allocations);
   require(h.otherBeeps == 0, "%d beeps of a kind other than 2", h.otherBeeps);

@@ -41,6 +41,7 @@
 #include "rasterizer.h"
 #include "record_watch.h"
 #include "run_length.h"
+#include "schedule_play.h"
 
 using fuzzcheck::require;
 using namespace recordwatch;
@@ -559,68 +560,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   callInstall(0, true);
   gSlots = stat().driverEntries;
 
-  schedule::Reader in(data, size);
-  schedule::PointBlock block;
-  bool withinBudget = true;
-  while (!in.done() && withinBudget) {
-    switch (in.u8() % schedule::OP_COUNT) {
-      case schedule::OP_INITIALIZE:
-        callInitialize(in);
-        break;
-      case schedule::OP_INSTALL: {
-        const std::uint32_t hostValue = in.u32();
-        callInstall(hostValue, (in.u8() & 1) == 0);
-        break;
-      }
-      case schedule::OP_SET_FIELD:
-        schedule::setField(in, stat());
-        break;
-      case schedule::OP_PATCH:
-        schedule::patch(in, stat());
-        break;
-      case schedule::OP_SET_PAGE:
-        schedule::setPage(in, stat());
-        break;
-      case schedule::OP_BEGIN_PLOT:
-        callBeginPlot();
-        break;
-      case schedule::OP_END_PLOT:
-        callEndPlot();
-        break;
-      case schedule::OP_SELECT_PEN:
-        callSelectPen(in.i32());
-        break;
-      case schedule::OP_MOVE_TO:
-        (void)in.point();  // slot 6 is empty in this driver: the host does not call it
-        break;
-      case schedule::OP_DRAW_LINE_STRING:
-        in.pointList(block);
-        withinBudget = rasterBudget(std::int64_t{block.list.count} - 1);
-        if (withinBudget) callDrawLineString(block);
-        break;
-      case schedule::OP_PEN_UP:
-        break;  // slot 8 is empty too
-      case schedule::OP_SET_LINE_WEIGHT:
-        callSetLineWeight(in.i32());
-        break;
-      case schedule::OP_DRAW_POINTS:
-        in.pointList(block);
-        withinBudget = rasterBudget(block.list.count);
-        if (withinBudget) callDrawPoints(block);
-        break;
-      case schedule::OP_FAIL_ALLOC:
-        fuzzhost::host().refuseIn = in.u8();
-        break;
-      case schedule::OP_SERVICES:
-        gServices.rasterizeLineString = (in.u8() & 1) != 0 ? nullptr : &fuzzRasterize;
-        break;
-      case schedule::OP_FILL_BYTE:
-        fuzzhost::host().fillByte = in.u8();
-        break;
-      default:
-        break;
-    }
-  }
+  schedule::DriverCalls calls{};
+  calls.initialize = &callInitialize;
+  calls.install = &callInstall;
+  calls.beginPlot = &callBeginPlot;
+  calls.endPlot = &callEndPlot;
+  calls.selectPen = &callSelectPen;
+  // Slots 6 and 8 (moveTo, penUp) are empty in this driver.
+  calls.drawLineString = [](const schedule::PointBlock& block) {
+    if (!rasterBudget(std::int64_t{block.list.count} - 1)) return false;
+    callDrawLineString(block);
+    return true;
+  };
+  calls.setLineWeight = &callSetLineWeight;
+  calls.drawPoints = [](const schedule::PointBlock& block) {
+    if (!rasterBudget(block.list.count)) return false;
+    callDrawPoints(block);
+    return true;
+  };
+  calls.emptyRasterizer = [](bool empty) {
+    gServices.rasterizeLineString = empty ? nullptr : &fuzzRasterize;
+  };
+  schedule::play(data, size, calls);
   // The host ends the plot that is still open; then nothing may be left.
   if (gShadow.held) callEndPlot();
   require(fuzzhost::host().live.empty(), "%zu blocks still live after the last plot",
