@@ -8,15 +8,9 @@
 
 namespace {
 
-using hpgl_test::drawn;
-using hpgl_test::listed;
+using hpgl_test::Case;
+using hpgl_test::expectCases;
 using Lines = std::vector<std::string>;
-
-struct Case {
-  std::string name;
-  std::string input;
-  Lines expected;
-};
 
 // Every line but the warnings and the end.
 Lines calls(const std::string& input, const hpgl::Device& device = {}) {
@@ -28,17 +22,7 @@ Lines calls(const std::string& input, const hpgl::Device& device = {}) {
 }
 
 void checkCalls(const std::vector<Case>& cases, const hpgl::Device& device = {}) {
-  for (const Case& c : cases) {
-    const Lines got = calls(c.input, device);
-    EXPECT_EQ(got, c.expected) << c.name << ": " << c.input << "\n  got:" << listed(got);
-  }
-}
-
-void checkDrawn(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    const Lines got = drawn(c.input);
-    EXPECT_EQ(got, c.expected) << c.name << ": " << c.input << "\n  got:" << listed(got);
-  }
+  expectCases(cases, [&](const std::string& input) { return calls(input, device); });
 }
 
 TEST(AttributeCommands, PensAndWidths) {
@@ -108,7 +92,7 @@ TEST(AttributeCommands, Palette) {
 }
 
 TEST(AttributeCommands, LineTypes) {
-  checkDrawn({
+  expectCases({
       {"fixed: 50% dashes of 10 mm",
        "IN;LT2,10,1;PD1000,0;",
        {"line 0,0 200,0", "line 400,0 600,0", "line 800,0 1000,0"}},

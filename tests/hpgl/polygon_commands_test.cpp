@@ -7,25 +7,13 @@
 
 namespace {
 
-using hpgl_test::drawn;
+using hpgl_test::Case;
+using hpgl_test::expectCases;
 using hpgl_test::listed;
 using Lines = std::vector<std::string>;
 
-struct Case {
-  std::string name;
-  std::string input;
-  Lines expected;
-};
-
-void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    const Lines got = drawn(c.input);
-    EXPECT_EQ(got, c.expected) << c.name << ": " << c.input << "\n  got:" << listed(got);
-  }
-}
-
 TEST(PolygonCommands, EdgesOfPolygonsRectanglesAndWedges) {
-  check({
+  expectCases({
       {"EP with the closing edge",
        "IN;PU0,0;PM0;PD100,0,100,100;PM2;EP;",
        {"line 0,0 100,0 100,100 0,0"}},
@@ -64,7 +52,7 @@ TEST(PolygonCommands, EdgesOfPolygonsRectanglesAndWedges) {
 }
 
 TEST(PolygonCommands, SolidFillIsStrokesAtThePenWidth) {
-  check({
+  expectCases({
       {"RA, back and forth",
        "IN;PW1;PU0,0;RA400,200;",
        {"line 0,20 400,20", "line 400,60 0,60", "line 0,100 400,100", "line 400,140 0,140",
@@ -82,7 +70,7 @@ TEST(PolygonCommands, SolidFillIsStrokesAtThePenWidth) {
 }
 
 TEST(PolygonCommands, Hatching) {
-  check({
+  expectCases({
       {"FT3 through the anchor",
        "IN;FT3,100,0;PU0,0;RA400,250;",
        {"line 0,0 400,0", "line 400,100 0,100", "line 0,200 400,200"}},
@@ -107,7 +95,7 @@ TEST(PolygonCommands, Hatching) {
 TEST(PolygonCommands, FillRules) {
   const std::string squares =
       "IN;FT3,50;PU0,0;PM0;PD100,0,100,100,0,100,0,0;PM1;PU25,25;PD75,25,75,75,25,75,25,25;PM2;";
-  check({
+  expectCases({
       {"even-odd leaves the inner square out",
        squares + "FP0;",
        {"line 0,0 100,0", "line 100,50 75,50", "line 25,50 0,50"}},

@@ -1,5 +1,7 @@
 #include "recording_sink.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -106,6 +108,13 @@ std::string listed(const std::vector<std::string>& lines) {
   std::string s;
   for (const std::string& l : lines) s += "\n    " + l;
   return s.empty() ? "\n    (nothing)" : s;
+}
+
+void expectCases(const std::vector<Case>& cases, const CaseRun& run) {
+  for (const Case& c : cases) {
+    const std::vector<std::string> got = run ? run(c.input) : drawn(c.input);
+    EXPECT_EQ(got, c.expected) << c.name << ": " << c.input << "\n  got:" << listed(got);
+  }
 }
 
 }  // namespace hpgl_test

@@ -5,6 +5,7 @@
 // Coordinates are printed with at most two decimals, trailing zeros dropped.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,5 +56,17 @@ std::string encodePe(long long value, bool base32 = false);
 
 // Prints a list one item a line, for failure messages.
 std::string listed(const std::vector<std::string>& lines);
+
+// A row of a table of inputs and the lines they must give.
+struct Case {
+  std::string name;
+  std::string input;
+  std::vector<std::string> expected;
+};
+
+// Expects each case's `input` to give its `expected` lines through `run` (by default what is
+// drawn on the default device), naming the case and the lines it gave where it does not.
+using CaseRun = std::function<std::vector<std::string>(const std::string& input)>;
+void expectCases(const std::vector<Case>& cases, const CaseRun& run = {});
 
 }  // namespace hpgl_test

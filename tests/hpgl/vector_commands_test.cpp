@@ -8,26 +8,14 @@
 
 namespace {
 
-using hpgl_test::drawn;
+using hpgl_test::Case;
 using hpgl_test::encodePe;
+using hpgl_test::expectCases;
 using hpgl_test::listed;
 using Lines = std::vector<std::string>;
 
-struct Case {
-  std::string name;
-  std::string input;
-  Lines expected;
-};
-
-void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    const Lines got = drawn(c.input);
-    EXPECT_EQ(got, c.expected) << c.name << ": " << c.input << "\n  got:" << listed(got);
-  }
-}
-
 TEST(VectorCommands, PlotAbsoluteAndRelative) {
-  check({
+  expectCases({
       {"a list of points", "IN;PA0,0;PD10,0,10,10,0,10;PU;", {"line 0,0 10,0 10,10 0,10"}},
       {"relative", "IN;PU100,100;PR;PD10,0,0,10;", {"line 100,100 110,100 110,110"}},
       {"pen-up list moves", "IN;PU10,10,20,20;PD30,20;", {"line 20,20 30,20"}},
@@ -71,7 +59,7 @@ TEST(VectorCommands, EncodedPolylines) {
   auto pair = [](long long x, long long y, bool b32 = false) {
     return encodePe(x, b32) + encodePe(y, b32);
   };
-  check({
+  expectCases({
       {"absolute pen-up, then relative pen-down",
        "IN;PE" + up + abs + pair(100, 100) + pair(50, 0) + pair(0, -20) + ";",
        {"line 100,100 150,100 150,80"}},
@@ -112,7 +100,7 @@ TEST(VectorCommands, EncodedPenSelect) {
 }
 
 TEST(VectorCommands, ArcsAndCircles) {
-  check({
+  expectCases({
       {"AA counterclockwise", "IN;PU100,0;PD;AA0,0,90,45;", {"line 100,0 70.71,70.71 0,100"}},
       {"AA clockwise", "IN;PU100,200;PD;AA0,200,-90,45;", {"line 100,200 70.71,129.29 0,100"}},
       {"AA with the pen up only moves", "IN;PU100,0;AA0,0,90,45;PD0,200;", {"line 0,100 0,200"}},
