@@ -64,10 +64,16 @@ constexpr std::int32_t kFetchRows = 2;
 // The host's block lies in pages of memory (4 KB) whose address translations the processor holds
 // for a few megabytes at a time; each plane enters a new page every three rows or so, and a
 // prefetch into a page whose translation is not at hand waits for it (measured: the same A0 page
-// in 2 MB pages goes out some 20 % faster). So the first byte of each plane kTranslateRows rows
-// ahead is asked for as well, which brings the translation of a new page in before the lines of
-// its rows are fetched (some 5 % faster on the A0 pages of the benchmarks).
+// in 2 MB pages goes out some 20 % faster). So the translations are asked for ahead, a band of
+// kTranslateBand rows at once, every kTranslateBand rows: the band kTranslateRows rows below the
+// row being written, a byte in each of its pages in every plane. Asked for one page at a time
+// (the first byte of each plane eight rows ahead, at every row), each lookup held the processor
+// up on its own; asked for together, the lookups go on side by side (measured on the A0 pages of
+// the benchmarks: the houses from 1.43x to 1.18x one memcpy of the page, the chart from 1.28x to
+// 1.04x; bands of 8 to 128 rows and distances of 2 to 64 rows all within a few percent).
 constexpr std::int32_t kTranslateRows = 8;
+constexpr std::int32_t kTranslateBand = 16;
+constexpr std::ptrdiff_t kMemoryPage = 4096;
 
 // Always inlined: the compiler takes a function that only prefetches for one without effect, and
 // drops its calls.
@@ -80,9 +86,16 @@ constexpr std::int32_t kTranslateRows = 8;
   }
 }
 
-// Always inlined, as fetchRow: the first byte of each plane of `row`.
-[[gnu::always_inline]] inline void fetchRowStart(const std::uint8_t* row, const RowPlanes& planes) {
-  for (std::int32_t p = 0; p < planes.count; ++p) __builtin_prefetch(row + planes.offsets[p]);
+// Always inlined, as fetchRow: a byte in every memory page of the `rows` rows from `band` up,
+// in every plane.
+[[gnu::always_inline]] inline void fetchBandPages(const std::uint8_t* band, const RowPlanes& planes,
+                                                  std::int32_t bytesPerRow, std::int32_t rows) {
+  const std::ptrdiff_t last = std::ptrdiff_t{rows} * bytesPerRow - 1;
+  for (std::int32_t p = 0; p < planes.count; ++p) {
+    const std::uint8_t* plane = band + planes.offsets[p];
+    for (std::ptrdiff_t at = last; at > 0; at -= kMemoryPage) __builtin_prefetch(plane + at);
+    __builtin_prefetch(plane);
+  }
 }
 
 // A transfer command formatted for the data length it was last asked for, and reused while the
@@ -152,10 +165,13 @@ void writePclPage(const RasterPage& page) {
   if (scratch != nullptr) {
     TransferCommand commands[kMaxPlanes];
     const std::ptrdiff_t fetchBack = std::ptrdiff_t{kFetchRows} * bytesPerRow;
-    const std::ptrdiff_t translateBack = std::ptrdiff_t{kTranslateRows} * bytesPerRow;
+    const std::ptrdiff_t bandBack =
+        std::ptrdiff_t{kTranslateRows + kTranslateBand - 1} * bytesPerRow;
     for (std::int32_t r = rows - 1; r >= 0; --r) {
       const std::uint8_t* row = page.pageBits + std::int64_t{r} * bytesPerRow;
-      if (r >= kTranslateRows) fetchRowStart(row - translateBack, planes);
+      if (r % kTranslateBand == 0 && r >= kTranslateRows + kTranslateBand - 1) {
+        fetchBandPages(row - bandBack, planes, bytesPerRow, kTranslateBand);
+      }
       const bool fetch = r >= kFetchRows;
       if (page.compressRows == 1) {
         writeCompressedRow(row, planes, bytesPerRow, fetch ? -fetchBack : 0, scratch, commands);
