@@ -136,20 +136,23 @@ std::uint8_t* putSingles(__m128i bytes, unsigned count, std::uint8_t* out) {
 // The pairs of the stretches that end at the set bits of `ends` (not 0), positions counted from
 // `at`. The first closes the stretch that began at `start`, before `at` or at it; the others lie
 // within the window. `start` receives the beginning of the stretch after the last end.
+//
+// The loop carries the last end as a pointer, so that it needs no more values than the registers
+// of an i686 hold: with an index beside `at`, they were kept on the stack, and every end waited
+// for the store of the one before (some 15 % slower on drawn rows).
 [[gnu::always_inline]] inline std::uint8_t* putEnds(std::uint8_t* out, unsigned ends,
                                                     const std::uint8_t* at,
                                                     const std::uint8_t*& start) {
-  unsigned k = lowestBit(ends);
-  out = putStretch(out, static_cast<std::uint32_t>(at + k + 1 - start), at[k]);
+  const std::uint8_t* last = at + lowestBit(ends);
+  out = putStretch(out, static_cast<std::uint32_t>(last + 1 - start), *last);
   ends &= ends - 1;
-  unsigned next = k + 1;  // where the open stretch begins, from `at`
   while (ends != 0) {
-    k = lowestBit(ends);
+    const std::uint8_t* end = at + lowestBit(ends);
     ends &= ends - 1;
-    out = putPair(out, k - next + 1, at[k]);
-    next = k + 1;
+    out = putPair(out, static_cast<std::uint32_t>(end - last), *end);
+    last = end;
   }
-  start = at + next;
+  start = last + 1;
   return out;
 }
 
