@@ -6,27 +6,15 @@
 
 namespace {
 
+using hpgl_test::Case;
 using hpgl_test::drawn;
+using hpgl_test::expectCases;
 using hpgl_test::formatPoint;
 using hpgl_test::listed;
 using Lines = std::vector<std::string>;
 
-struct Case {
-  const char* name;
-  const char* input;
-  Lines expected;
-};
-
-template <std::size_t N>
-void check(const Case (&cases)[N]) {
-  for (const Case& c : cases) {
-    const Lines got = drawn(c.input);
-    EXPECT_EQ(got, c.expected) << c.name << ": " << c.input << "\n  got:" << listed(got);
-  }
-}
-
 TEST(ConfigCommands, ScalingPointsAndUserUnits) {
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"plotter units without scaling", "IN;PU100,200;PD300,200;", {"line 100,200 300,200"}},
       {"anisotropic scale",
        "IN;IP0,0,1000,2000;SC0,10,0,10;PU1,1;PD2,2;",
@@ -56,11 +44,11 @@ TEST(ConfigCommands, ScalingPointsAndUserUnits) {
        "IN;IP100,100,100,100;SC0,1,0,1;PU0,0;PD1,1;",
        {"line 100,100 101,101"}},
   };
-  check(cases);
+  expectCases(cases);
 }
 
 TEST(ConfigCommands, WindowAndSheetClipping) {
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"window in plotter units", "IN;IW0,0,100,100;PU50,50;PD200,50;", {"line 50,50 100,50"}},
       {"window in user units",
        "IN;IP0,0,1000,1000;SC0,10,0,10;IW0,0,5,5;PU0,0;PD10,0;",
@@ -74,11 +62,11 @@ TEST(ConfigCommands, WindowAndSheetClipping) {
       {"below the sheet", "IN;PU100,-50;PD100,50;", {"line 100,0 100,50"}},
       {"all outside", "IN;PU-100,-100;PD-50,-50;", {}},
   };
-  check(cases);
+  expectCases(cases);
 }
 
 TEST(ConfigCommands, RotationAndPlotSize) {
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"RO90: the origin at the lower right, x up",
        "IN;RO90;PU0,0;PD100,0;",
        {"line 11880,0 11880,100"}},
@@ -102,11 +90,11 @@ TEST(ConfigCommands, RotationAndPlotSize) {
        "IN;PS4000,2000;SC0,1,0,1;PU0,0;PD1,1;",
        {"line 0,0 4000,2000"}},
   };
-  check(cases);
+  expectCases(cases);
 }
 
 TEST(ConfigCommands, Pages) {
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"PG between drawings",
        "IN;PU0,0;PD10,0;PG;PD20,0;",
        {"line 0,0 10,0", "page", "line 10,0 20,0"}},
@@ -119,7 +107,7 @@ TEST(ConfigCommands, Pages) {
        "IP0,0,10,10;SC0,1,0,1;PD1,1;\x1B%-12345XPU0,0;PD1,1;",
        {"line 0,0 10,10", "page", "line 0,0 1,1"}},
   };
-  check(cases);
+  expectCases(cases);
 }
 
 TEST(ConfigCommands, WithoutClippingToTheSheetOnlyTheWindowCuts) {
@@ -142,7 +130,7 @@ TEST(ConfigCommands, PenAndWidthComeAgainOnANewPage) {
 }
 
 TEST(ConfigCommands, Resets) {
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"IN clears scaling, P1/P2, window and rotation",
        "IP0,0,100,100;SC0,1,0,1;IW0,0,5,5;RO90;IN;PU1,1;PD10,10;",
        {"line 1,1 10,10"}},
@@ -153,7 +141,7 @@ TEST(ConfigCommands, Resets) {
       {"DF sets absolute plotting", "IN;PR;DF;PU100,100;PD200,100;", {"line 100,100 200,100"}},
       {"IN puts the pen at the origin", "PU500,500;IN;PD10,0;", {"line 0,0 10,0"}},
   };
-  check(cases);
+  expectCases(cases);
 }
 
 TEST(ConfigCommands, RefusedParametersAreWarnedAbout) {

@@ -61,17 +61,9 @@ Result run(const std::string& input) {
   return r;
 }
 
-struct Case {
-  std::string name;
-  std::string input;
-  Lines calls;
-};
-
-void checkCalls(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    const Result r = run(c.input);
-    EXPECT_EQ(r.calls, c.calls) << c.name << ": " << c.input << "\n  got:" << listed(r.calls);
-  }
+// The renderer's calls of each case's input.
+void checkCalls(const std::vector<hpgl_test::Case>& cases) {
+  hpgl_test::expectCases(cases, [](const std::string& input) { return run(input).calls; });
 }
 
 const std::string kDefaults = " slant 0 origin 1 es 0,0 sets 0,0 path 0 at ";
