@@ -73,6 +73,8 @@ constexpr std::int32_t kFetchRows = 2;
 // 1.04x; bands of 8 to 128 rows and distances of 2 to 64 rows all within a few percent).
 constexpr std::int32_t kTranslateRows = 8;
 constexpr std::int32_t kTranslateBand = 16;
+// The lowest row of the band lies this many rows below the row being written.
+constexpr std::int32_t kBandReach = kTranslateRows + kTranslateBand - 1;
 constexpr std::ptrdiff_t kMemoryPage = 4096;
 
 // Always inlined: the compiler takes a function that only prefetches for one without effect, and
@@ -165,11 +167,10 @@ void writePclPage(const RasterPage& page) {
   if (scratch != nullptr) {
     TransferCommand commands[kMaxPlanes];
     const std::ptrdiff_t fetchBack = std::ptrdiff_t{kFetchRows} * bytesPerRow;
-    const std::ptrdiff_t bandBack =
-        std::ptrdiff_t{kTranslateRows + kTranslateBand - 1} * bytesPerRow;
+    const std::ptrdiff_t bandBack = std::ptrdiff_t{kBandReach} * bytesPerRow;
     for (std::int32_t r = rows - 1; r >= 0; --r) {
       const std::uint8_t* row = page.pageBits + std::int64_t{r} * bytesPerRow;
-      if (r % kTranslateBand == 0 && r >= kTranslateRows + kTranslateBand - 1) {
+      if (r % kTranslateBand == 0 && r >= kBandReach) {
         fetchBandPages(row - bandBack, planes, bytesPerRow, kTranslateBand);
       }
       const bool fetch = r >= kFetchRows;
