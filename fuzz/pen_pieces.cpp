@@ -15,7 +15,8 @@ std::int32_t int16At(const std::uint8_t* p) {
 }
 
 bool singleByteCommand(std::uint8_t code) {
-  return code == 0x00 || code == 0x01 || code == 0x03 || code == 0x06 || code == 0x0F;
+  return code == PEN_UP || code == PEN_DOWN || code == PROMPT || code == BEGIN_PLOT ||
+         code == END_PLOT;
 }
 
 }  // namespace
@@ -69,20 +70,20 @@ bool PieceReader::read(const std::uint8_t* data, std::size_t size, std::string& 
   switch (state_) {
     case State::COMMAND: {
       const std::uint8_t code = data[0];
-      if (code == 0x02) {
+      if (code == SELECT_PEN) {
         if (size != 2) return fail("SELECT_PEN not as one two-byte write", data, size, error);
         Command select{code};
         select.penByte = data[1];
         commands_.push_back(select);
         return true;
       }
-      if (code == 0x20 || (code >= 0x40 && code <= 0x7F)) {
+      if (code == SHORT_MOVE || (code >= LONG_MOVE_FIRST && code <= LONG_MOVE_LAST)) {
         if (size != 1)
           return fail("a move's command byte not a write of its own", data, size, error);
-        if (code == 0x20) {
+        if (code == SHORT_MOVE) {
           state_ = State::SHORT_DX;
         } else {
-          pairs_ = (code & 0x3Fu) + 1u;
+          pairs_ = (code & LONG_MOVE_PAIRS_MASK) + 1u;
           pairsRead_ = 0;
           state_ = State::LONG_X;
         }

@@ -39,12 +39,12 @@ namespace {
 constexpr std::size_t kMaxWrites = 1u << 19;
 constexpr std::int64_t kLongMoveShortfall = 63;  // at most n - 1 steps per axis, n <= 64
 
-constexpr std::uint8_t PEN_UP = 0x00;
-constexpr std::uint8_t PEN_DOWN = 0x01;
-constexpr std::uint8_t SELECT_PEN = 0x02;
-constexpr std::uint8_t PROMPT = 0x03;
-constexpr std::uint8_t BEGIN_PLOT = 0x06;
-constexpr std::uint8_t END_PLOT = 0x0F;
+using penpieces::BEGIN_PLOT;
+using penpieces::END_PLOT;
+using penpieces::PEN_DOWN;
+using penpieces::PEN_UP;
+using penpieces::PROMPT;
+using penpieces::SELECT_PEN;
 
 PlotDriverEntries expectedEntries() {
   PlotDriverEntries e{};
