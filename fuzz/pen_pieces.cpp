@@ -6,17 +6,14 @@
 namespace penpieces {
 namespace {
 
+using namespace plotter_protocol;
+
 std::int64_t magnitude(std::int64_t v) {
   return v < 0 ? -v : v;
 }
 
 std::int32_t int16At(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] << 8 | p[1]));
-}
-
-bool singleByteCommand(std::uint8_t code) {
-  return code == PEN_UP || code == PEN_DOWN || code == PROMPT || code == BEGIN_PLOT ||
-         code == END_PLOT;
 }
 
 }  // namespace
@@ -49,7 +46,7 @@ void PieceReader::addMove(std::int64_t dx, std::int64_t dy) {
 bool PieceReader::finishLongMove(std::string& error) {
   const std::int64_t m = std::max(magnitude(sx_), magnitude(sy_));
   const std::uint8_t none = 0;
-  if (magnitude(sx_) > 32766 || magnitude(sy_) > 32766) {
+  if (magnitude(sx_) > kLongStepLimit || magnitude(sy_) > kLongStepLimit) {
     return fail("a LONG_MOVE step of more than 32,766", &none, 0, error);
   }
   // The encoder's n is m / 32,767 + 1 for the requested m, and the step is m / n: a single
@@ -77,19 +74,19 @@ bool PieceReader::read(const std::uint8_t* data, std::size_t size, std::string& 
         commands_.push_back(select);
         return true;
       }
-      if (code == SHORT_MOVE || (code >= LONG_MOVE_FIRST && code <= LONG_MOVE_LAST)) {
+      if (isMove(code)) {
         if (size != 1)
           return fail("a move's command byte not a write of its own", data, size, error);
         if (code == SHORT_MOVE) {
           state_ = State::SHORT_DX;
         } else {
-          pairs_ = (code & LONG_MOVE_PAIRS_MASK) + 1u;
+          pairs_ = (code & kLongMovePairsMask) + 1u;
           pairsRead_ = 0;
           state_ = State::LONG_X;
         }
         return true;
       }
-      if (!singleByteCommand(code)) return fail("an unknown command byte", data, size, error);
+      if (!isSingleByteCommand(code)) return fail("an unknown command byte", data, size, error);
       if (size != 1) return fail("a single-byte command not a write of its own", data, size, error);
       commands_.push_back({code});
       return true;
@@ -98,7 +95,7 @@ bool PieceReader::read(const std::uint8_t* data, std::size_t size, std::string& 
     case State::SHORT_DY: {
       if (size != 1) return fail("SHORT_MOVE's dx or dy not a one-byte write", data, size, error);
       const std::int32_t v = static_cast<std::int8_t>(data[0]);
-      if (magnitude(v) > 126)
+      if (magnitude(v) > kShortLimit)
         return fail("a SHORT_MOVE value outside -126..126", data, size, error);
       if (state_ == State::SHORT_DX) {
         shortDx_ = v;

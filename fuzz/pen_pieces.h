@@ -16,26 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "plotter_protocol.h"
+
 namespace penpieces {
 
-// The command bytes, as the plotter's protocol defines them: written out here rather than taken
-// from the driver's own header, so that a wrong byte there is not checked against itself.
-constexpr std::uint8_t PEN_UP = 0x00;
-constexpr std::uint8_t PEN_DOWN = 0x01;
-constexpr std::uint8_t SELECT_PEN = 0x02;
-constexpr std::uint8_t PROMPT = 0x03;
-constexpr std::uint8_t BEGIN_PLOT = 0x06;
-constexpr std::uint8_t END_PLOT = 0x0F;
-constexpr std::uint8_t SHORT_MOVE = 0x20;
-constexpr std::uint8_t LONG_MOVE_FIRST = 0x40;  // 0x40 | (n - 1): n pairs, n = 1..64
-constexpr std::uint8_t LONG_MOVE_LAST = 0x7F;
-constexpr std::uint8_t LONG_MOVE_PAIRS_MASK = 0x3F;
-
 struct Command {
-  static constexpr std::uint8_t MOVES = SHORT_MOVE;  // moves one after another, added up
-  std::uint8_t code;                                 // the command byte; MOVES for any run of moves
-  std::uint8_t penByte = 0;                          // SELECT_PEN
-  std::int64_t dx = 0;                               // MOVES: the distance moved
+  static constexpr std::uint8_t MOVES =
+      plotter_protocol::SHORT_MOVE;  // moves one after another, added up
+  std::uint8_t code;                 // the command byte; MOVES for any run of moves
+  std::uint8_t penByte = 0;          // SELECT_PEN
+  std::int64_t dx = 0;               // MOVES: the distance moved
   std::int64_t dy = 0;
   bool isMove() const { return code == MOVES; }
 };

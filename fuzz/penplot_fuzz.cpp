@@ -39,12 +39,12 @@ namespace {
 constexpr std::size_t kMaxWrites = 1u << 19;
 constexpr std::int64_t kLongMoveShortfall = 63;  // at most n - 1 steps per axis, n <= 64
 
-using penpieces::BEGIN_PLOT;
-using penpieces::END_PLOT;
-using penpieces::PEN_DOWN;
-using penpieces::PEN_UP;
-using penpieces::PROMPT;
-using penpieces::SELECT_PEN;
+using plotter_protocol::BEGIN_PLOT;
+using plotter_protocol::END_PLOT;
+using plotter_protocol::PEN_DOWN;
+using plotter_protocol::PEN_UP;
+using plotter_protocol::PROMPT;
+using plotter_protocol::SELECT_PEN;
 
 PlotDriverEntries expectedEntries() {
   PlotDriverEntries e{};
@@ -193,7 +193,8 @@ void expectPenChange(Call& call, std::int32_t pen) {
             current, static_cast<long long>(shiftY));
   }
   call.expect(SELECT_PEN);
-  const auto penByte = static_cast<std::uint8_t>(static_cast<std::uint32_t>(pen) + 0x6F);
+  const auto penByte =
+      static_cast<std::uint8_t>(static_cast<std::uint32_t>(pen) + plotter_protocol::kPenByteBias);
   require(call.last().penByte == penByte, "%s(%d): pen byte 0x%02X where 0x%02X belongs",
           call.name(), pen, call.last().penByte, penByte);
   require(stat().currentPen == static_cast<std::int16_t>(pen), "%s(%d): currentPen %d", call.name(),

@@ -3,24 +3,12 @@
 #include <utility>
 
 #include "number_text.h"
+#include "plotter_protocol.h"
 
 namespace plotview {
 namespace {
 
-// Command bytes of the stream.
-constexpr std::uint8_t PEN_UP = 0x00;
-constexpr std::uint8_t PEN_DOWN = 0x01;
-constexpr std::uint8_t SELECT_PEN = 0x02;
-constexpr std::uint8_t PROMPT = 0x03;
-constexpr std::uint8_t BEGIN_PLOT = 0x06;
-constexpr std::uint8_t END_PLOT = 0x0F;
-constexpr std::uint8_t SHORT_MOVE = 0x20;
-constexpr std::uint8_t LONG_MOVE_FIRST = 0x40;
-constexpr std::uint8_t LONG_MOVE_LAST = 0x7F;
-constexpr std::uint8_t kPenByteBias = 0x6F;
-constexpr int kShortLimit = 126;
-constexpr int kLongStepLimit = 32766;
-constexpr std::size_t kLongMovePairsMax = 64;
+using namespace plotter_protocol;
 
 std::int32_t int16At(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
@@ -77,10 +65,8 @@ PlotterSimulator::Step PlotterSimulator::step(viewers::ByteReader& in, StreamErr
     return Step::ERROR;
   };
   PlotterState& s = state_;
-  const bool isMove =
-      command == SHORT_MOVE || (command >= LONG_MOVE_FIRST && command <= LONG_MOVE_LAST);
-  const bool known = isMove || command == PEN_UP || command == PEN_DOWN || command == SELECT_PEN ||
-                     command == PROMPT || command == BEGIN_PLOT || command == END_PLOT;
+  const bool moves = isMove(command);
+  const bool known = moves || isSingleByteCommand(command) || command == SELECT_PEN;
   if (!known) return failAt(at, "unknown command byte " + textnum::hex(command, 2));
   if (!s.inPlot && command != BEGIN_PLOT && command != PROMPT) {
     if (command == END_PLOT) return failAt(at, "END_PLOT outside a plot");
@@ -104,7 +90,7 @@ PlotterSimulator::Step PlotterSimulator::step(viewers::ByteReader& in, StreamErr
     if (dx < -kShortLimit || dx > kShortLimit) return failAt(at + 1, "SHORT_MOVE dx out of range");
     if (dy < -kShortLimit || dy > kShortLimit) return failAt(at + 2, "SHORT_MOVE dy out of range");
     move(dx, dy);
-  } else if (isMove) {
+  } else if (moves) {
     const std::size_t pairs = static_cast<std::size_t>(command - LONG_MOVE_FIRST) + 1;
     std::uint8_t d[4 * kLongMovePairsMax];
     if (!in.read(d, 4 * pairs)) return failAt(at, "the stream ends inside LONG_MOVE");
@@ -143,7 +129,7 @@ PlotterSimulator::Step PlotterSimulator::step(viewers::ByteReader& in, StreamErr
     ++s.plotsEnded;
     s.inPlot = false;
   }
-  if (!isMove) {
+  if (!moves) {
     s.pendingX = 0;
     s.pendingY = 0;
   }
