@@ -45,7 +45,7 @@ class NullSink : public hpgl::Sink {
   void dot(hpgl::Point2) override { ++count_; }
   void newPage() override {}
   void end() override {}
-  void warning(std::uint64_t, std::string_view) override {}
+  void warning(hpgl::InputPlace, std::string_view) override {}
   std::size_t count_ = 0;
 };
 

@@ -70,8 +70,10 @@ class CheckingSink final : public hpgl::Sink {
     live();
     ended_ = true;
   }
-  void warning(std::uint64_t offset, std::string_view message) override {
+  void warning(hpgl::InputPlace where, std::string_view message) override {
     live();
+    const std::uint64_t offset = where.at;
+    require(where.unit == hpgl::InputPlace::Unit::BYTE, "a warning at a line, not a byte offset");
     require(offset <= inputSize_, "warning at offset %llu of an input of %zu bytes",
             static_cast<unsigned long long>(offset), inputSize_);
     require(!message.empty(), "a warning without a message at offset %llu",

@@ -19,7 +19,7 @@
 #include <span>
 #include <string>
 
-#include "label_render.h"
+#include "drawing_names.h"
 
 namespace hpgl {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sink.h"
+#include "drawing_names.h"
 #include "summary.h"
 
 namespace hpgl {

@@ -14,19 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "arc_path.h"
 #include "command_framer.h"
-#include "device.h"
 #include "diagnostics.h"
+#include "drawing_names.h"
 #include "encoded_polyline.h"
-#include "label_render.h"
-#include "label_state.h"
 #include "line_pattern.h"
 #include "palette.h"
 #include "plot_frame.h"
 #include "plot_output.h"
 #include "polygon_buffer.h"
-#include "polygon_fill.h"
 #include "reader.h"
 #include "summary.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "geometry.h"
+#include "drawing_names.h"
 
 namespace hpgl {
 

@@ -21,11 +21,6 @@ std::uint8_t channel(double v, double black, double white) {
   return static_cast<std::uint8_t>(std::lround(t * 255.0));
 }
 
-int distance2(Rgb a, Rgb b) {
-  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-  return dr * dr + dg * dg + db * db;
-}
-
 }  // namespace
 
 void Palette::setPenCount(int count) {
@@ -66,18 +61,8 @@ int Palette::entry(int pen) const {
 
 int driverPen(int pen, const Palette& palette, const Device& device) {
   if (pen <= 0) return 0;
-  if (device.penMapping == PenMapping::BY_NUMBER) return (pen - 1) % 8 + 1;
-  const Rgb c = palette.colour(pen);
-  int best = 0;
-  int bestDistance = distance2(c, {255, 255, 255});  // the paper
-  for (int i = 0; i < 8; ++i) {
-    const int d = distance2(c, device.penColours[static_cast<std::size_t>(i)]);
-    if (d < bestDistance) {
-      best = i + 1;
-      bestDistance = d;
-    }
-  }
-  return best;
+  if (device.penMapping == PenMapping::BY_NUMBER) return drawing::penByNumber(pen);
+  return drawing::nearestPen(palette.colour(pen), device.penColours);
 }
 
 }  // namespace hpgl

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "device.h"
+#include "drawing_names.h"
 
 namespace hpgl {
 

@@ -8,7 +8,7 @@
 //   corner, whatever the rotation. The page lies at the sheet's lower-left corner.
 #pragma once
 
-#include "geometry.h"
+#include "drawing_names.h"
 
 namespace hpgl {
 

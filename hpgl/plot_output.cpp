@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "clip.h"
+#include "drawing_names.h"
 
 namespace hpgl {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "drawing_names.h"
 #include "line_pattern.h"
 #include "plot_frame.h"
-#include "sink.h"
 #include "summary.h"
 
 namespace hpgl {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "geometry.h"
+#include "drawing_names.h"
 
 namespace hpgl {
 

@@ -19,9 +19,7 @@
 #include <span>
 #include <string_view>
 
-#include "device.h"
-#include "label_render.h"
-#include "sink.h"
+#include "drawing_names.h"
 #include "summary.h"
 
 namespace hpgl {

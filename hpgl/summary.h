@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry.h"
+#include "drawing_names.h"
 
 namespace hpgl {
 

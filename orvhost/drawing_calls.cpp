@@ -6,10 +6,14 @@ namespace {
 bool samePoint(PlotPoint a, PlotPoint b) {
   return a.x == b.x && a.y == b.y;
 }
+
+PlotPoint toPlotPoint(drawing::StepPoint p) {
+  return {p.x, p.y};
+}
 }  // namespace
 
-DrawingCalls::DrawingCalls(PlotCalls& calls, const Placement& placement, double dotSizePerStep,
-                           WarningHandler onWarning)
+DrawingCalls::DrawingCalls(PlotCalls& calls, const drawing::Placement& placement,
+                           double dotSizePerStep, WarningHandler onWarning)
     : calls_(calls),
       placement_(placement),
       dotSizePerStep_(dotSizePerStep),
@@ -64,11 +68,11 @@ void DrawingCalls::penWidth(double width) {
   wantedWeight_ = placement_.widthSteps(width);
 }
 
-void DrawingCalls::polyline(std::span<const hpgl::Point2> points) {
+void DrawingCalls::polyline(std::span<const drawing::Point2> points) {
   if (!drawing_ || points.empty()) return;
   points_.clear();
-  for (const hpgl::Point2& p : points) {
-    const PlotPoint s = placement_.toSteps(p);
+  for (const drawing::Point2& p : points) {
+    const PlotPoint s = toPlotPoint(placement_.toSteps(p));
     if (points_.empty() || !samePoint(points_.back(), s)) points_.push_back(s);
   }
   prepareDrawing();
@@ -85,10 +89,10 @@ void DrawingCalls::polyline(std::span<const hpgl::Point2> points) {
   strokeEnd_ = points_.back();
 }
 
-void DrawingCalls::dot(hpgl::Point2 at) {
+void DrawingCalls::dot(drawing::Point2 at) {
   if (!drawing_) return;
   prepareDrawing();
-  drawDot(placement_.toSteps(at));
+  drawDot(toPlotPoint(placement_.toSteps(at)));
 }
 
 void DrawingCalls::drawDot(PlotPoint p) {
@@ -114,8 +118,8 @@ void DrawingCalls::end() {
   drawing_ = false;
 }
 
-void DrawingCalls::warning(std::uint64_t offset, std::string_view message) {
-  if (onWarning_) onWarning_(offset, message);
+void DrawingCalls::warning(drawing::InputPlace where, std::string_view message) {
+  if (onWarning_) onWarning_(where, message);
 }
 
 }  // namespace orvhost

@@ -1,4 +1,4 @@
-// The HP-GL reader's drawing turned into host calls: a Sink that places each point on the
+// A reader's drawing turned into host calls: a Sink that places each point on the
 // device (Placement), rounds it to device steps and makes the calls of a plot.
 //
 // The calls, in order:
@@ -20,18 +20,18 @@
 #include <string_view>
 #include <vector>
 
+#include "placement.h"
 #include "plot_calls.h"
-#include "plot_device.h"
 #include "sink.h"
 
 namespace orvhost {
 
-class DrawingCalls : public hpgl::Sink {
+class DrawingCalls : public drawing::Sink {
  public:
-  using WarningHandler = std::function<void(std::uint64_t offset, std::string_view message)>;
+  using WarningHandler = std::function<void(drawing::InputPlace where, std::string_view message)>;
 
   // `calls` and the handler must outlive this object.
-  DrawingCalls(PlotCalls& calls, const Placement& placement, double dotSizePerStep,
+  DrawingCalls(PlotCalls& calls, const drawing::Placement& placement, double dotSizePerStep,
                WarningHandler onWarning);
 
   // Sets paperIndex and begins the first page. False when beginPlot refused it.
@@ -43,11 +43,11 @@ class DrawingCalls : public hpgl::Sink {
 
   void selectPen(int pen) override;
   void penWidth(double width) override;
-  void polyline(std::span<const hpgl::Point2> points) override;
-  void dot(hpgl::Point2 at) override;
+  void polyline(std::span<const drawing::Point2> points) override;
+  void dot(drawing::Point2 at) override;
   void newPage() override;
   void end() override;
-  void warning(std::uint64_t offset, std::string_view message) override;
+  void warning(drawing::InputPlace where, std::string_view message) override;
 
  private:
   bool beginPage();
@@ -57,7 +57,7 @@ class DrawingCalls : public hpgl::Sink {
   void drawDot(PlotPoint p);
 
   PlotCalls& calls_;
-  Placement placement_;
+  drawing::Placement placement_;
   double dotSizePerStep_;
   WarningHandler onWarning_;
 

@@ -28,6 +28,7 @@
 
 #include "crash_report.h"
 #include "display_text.h"
+#include "drawing_options.h"
 #include "heap_check.h"
 #include "input_kind.h"
 #include "journal.h"
@@ -44,14 +45,20 @@
 
 namespace {
 
-constexpr char kPlotUsage[] =
-    "usage: orvhost plot MODULE INPUT -o OUT [--trace TRACE] [--host-version N]\n"
-    "                    [--fill BYTE] [--stack-skew 0|4|8|12] [--with SETTINGS] [--fit]\n"
-    "       orvhost import DRAWING -o JOURNAL [--with SETTINGS] [--fit]\n";
+// The plot and import lines of the usage.
+const std::string& plotUsage() {
+  static const std::string text =
+      std::string(
+          "usage: orvhost plot MODULE INPUT -o OUT [--trace TRACE] [--host-version N]\n"
+          "                    [--fill BYTE] [--stack-skew 0|4|8|12] ") +
+      orvhost::drawingOptionsUsage() + "\n       " +
+      (orvhost::importUsageText().c_str() + std::strlen("usage: "));
+  return text;
+}
 constexpr char kHelpUsage[] = "       orvhost help [plot|import|serve|journal]\n";
 
 void printUsage(std::FILE* to) {
-  std::fputs(kPlotUsage, to);
+  std::fputs(plotUsage().c_str(), to);
   // The serve lines without their "usage: ".
   std::fprintf(to, "       %s", orvhost::serveUsageText() + std::strlen("usage: "));
   std::fputs(kHelpUsage, to);
@@ -76,23 +83,28 @@ int runPlot(const std::vector<std::string>& args) {
   std::int64_t fill = -1;  // -1: the heap's own
   std::int64_t skew = orvhost::kCompilerAlignedCalls;
   orvhost::PlotFileRequest drawing;  // when INPUT is a plot file
+  bool drawingOptions = false;       // any of them given
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
     if (a == "--help" || a == "-h") {
-      std::fputs(kPlotUsage, stdout);
+      std::fputs(plotUsage().c_str(), stdout);
       return 0;
     }
-    if (a == "--fit") {
-      drawing.fit = true;
-    } else if (a == "-o" || a == "--trace" || a == "--host-version" || a == "--fill" ||
-               a == "--stack-skew" || a == "--with") {
+    std::string problem;
+    const orvhost::OptionRead read = orvhost::readDrawingOption(args, i, drawing, problem);
+    if (read == orvhost::OptionRead::BAD) return usage(problem);
+    if (read == orvhost::OptionRead::TAKEN) {
+      drawingOptions = true;
+      continue;
+    }
+    if (a == "-o" || a == "--trace" || a == "--host-version" || a == "--fill" ||
+        a == "--stack-skew") {
       if (!hasValue) return usage(a + " needs a value");
       const std::string& value = args[++i];
       if (a == "-o") outPath = value;
       if (a == "--trace") tracePath = value;
-      if (a == "--with") drawing.settings = value;
       if (a == "--host-version") {
         const textnum::Fault fault = textnum::parseInteger(value, version);
         if (fault != textnum::Fault::none) {
@@ -148,7 +160,7 @@ int runPlot(const std::vector<std::string>& args) {
   }
   const bool plotFile = orvhost::inputKind(in, &drawing.firstWord, &drawing.firstWordLine) ==
                         orvhost::InputKind::PLOT_FILE;
-  if (!plotFile && (drawing.fit || !drawing.settings.empty())) {
+  if (!plotFile && drawingOptions) {
     return usage("--with and --fit are for plot files, and INPUT is a journal");
   }
   in.clear();
@@ -209,11 +221,11 @@ int runHelp(const std::vector<std::string>& args) {
     return 0;
   }
   if (args.size() == 1 && args[0] == "plot") {
-    std::fputs(kPlotUsage, stdout);
+    std::fputs(plotUsage().c_str(), stdout);
     return 0;
   }
   if (args.size() == 1 && args[0] == "import") {
-    std::fputs(orvhost::importUsageText(), stdout);
+    std::fputs(orvhost::importUsageText().c_str(), stdout);
     return 0;
   }
   if (args.size() == 1 && args[0] == "serve") {

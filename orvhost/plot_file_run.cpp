@@ -7,6 +7,7 @@
 
 #include "crash_report.h"
 #include "display_text.h"
+#include "drawing_options.h"
 #include "heap_check.h"
 #include "input_kind.h"
 #include "orvanta_control.h"
@@ -124,8 +125,10 @@ int runPlotFile(const std::string& module, std::uint32_t hostVersion,
   return ok ? 0 : 1;
 }
 
-const char* importUsageText() {
-  return "usage: orvhost import DRAWING -o JOURNAL [--with SETTINGS] [--fit]\n";
+const std::string& importUsageText() {
+  static const std::string text =
+      std::string("usage: orvhost import DRAWING -o JOURNAL ") + drawingOptionsUsage() + "\n";
+  return text;
 }
 
 int runImport(const std::vector<std::string>& args, int (*usage)(const std::string& problem)) {
@@ -135,14 +138,16 @@ int runImport(const std::vector<std::string>& args, int (*usage)(const std::stri
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
-      std::fputs(importUsageText(), stdout);
+      std::fputs(importUsageText().c_str(), stdout);
       return 0;
     }
-    if (a == "-o" || a == "--with") {
+    std::string problem;
+    const OptionRead read = readDrawingOption(args, i, request, problem);
+    if (read == OptionRead::BAD) return usage(problem);
+    if (read == OptionRead::TAKEN) continue;
+    if (a == "-o") {
       if (i + 1 >= args.size()) return usage(a + " needs a value");
-      (a == "-o" ? outPath : request.settings) = args[++i];
-    } else if (a == "--fit") {
-      request.fit = true;
+      outPath = args[++i];
     } else if (!a.empty() && a[0] == '-') {
       return usage("unknown option: " + a);
     } else {
@@ -177,8 +182,8 @@ int runImport(const std::vector<std::string>& args, int (*usage)(const std::stri
             out.open(outPath, error);
   if (ok) {
     std::ostream& journal = out.stream();
-    journal << "# orvhost import " << commentText(request.input) << (request.fit ? " --fit" : "")
-            << (request.settings.empty() ? "" : " --with " + commentText(request.settings))
+    journal << "# orvhost import " << commentText(request.input)
+            << drawingOptionsText(request, commentText)
             << "\n# play it through either driver: orvhost plot MODULE JOURNAL -o OUT\n"
             << settingsText;
     JournalPlotCalls calls(journal);

@@ -26,7 +26,7 @@ int runPlotFile(const std::string& module, std::uint32_t hostVersion,
                 const std::string& tracePath);
 
 // "usage: orvhost import DRAWING -o JOURNAL [--with SETTINGS] [--fit]\n".
-const char* importUsageText();
+const std::string& importUsageText();
 
 // `args` are the words after "import"; --help prints importUsageText() and returns 0. `usage`
 // prints a problem and the usage, returning 2.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -11,8 +12,8 @@
 #include "journal.h"
 #include "number_text.h"
 #include "orvanta_control.h"
+#include "plot_file_source.h"
 #include "progress_meter.h"
-#include "reader.h"
 #include "token_message.h"
 #include "utf8_paths.h"
 
@@ -24,20 +25,20 @@ namespace {
 constexpr std::size_t kPieceSize = 256 * 1024;
 
 // The measuring passes draw nothing and say nothing: the last pass reports the warnings.
-class MeasuringSink : public hpgl::Sink {
+class MeasuringSink : public drawing::Sink {
  public:
   void selectPen(int) override {}
   void penWidth(double) override {}
-  void polyline(std::span<const hpgl::Point2>) override {}
-  void dot(hpgl::Point2) override {}
+  void polyline(std::span<const drawing::Point2>) override {}
+  void dot(drawing::Point2) override {}
   void newPage() override {}
   void end() override {}
-  void warning(std::uint64_t, std::string_view) override {}
+  void warning(drawing::InputPlace, std::string_view) override {}
 };
 
 // The sheet as the reader plots on it; `clip`: cut at the sheet's edges, as a plotter does.
-hpgl::Device readerDevice(const DeviceSheet& sheet, bool clip) {
-  hpgl::Device d;
+drawing::Device readerDevice(const drawing::Sheet& sheet, bool clip) {
+  drawing::Device d;
   d.width = sheet.width;
   d.height = sheet.height;
   d.clipToSheet = clip;
@@ -52,24 +53,9 @@ std::string firstWord(const std::string& line) {
   return word;
 }
 
-std::string plural(std::uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// Nothing of the ink lies beyond the top or the right edge of the sheet (what lies below or left
-// of the origin is cut on every sheet, which a larger one would not mend).
-bool fits(const hpgl::Rect& ink, const DeviceSheet& sheet) {
-  constexpr double kEdge = 0.5;  // plotter units
-  return ink.xMax <= sheet.width + kEdge && ink.yMax <= sheet.height + kEdge;
-}
-
-// The smallest sheet after `after` (in the device's order) that `ink` fits, or the largest when
-// none does and the largest comes after `after`; -1 when there is none to try.
-int sheetFitting(const PlotDevice& device, const hpgl::Rect& ink, int after) {
-  for (int i = after + 1; i < device.sheetCount; ++i) {
-    if (fits(ink, device.sheets[static_cast<std::size_t>(i)])) return i;
-  }
-  return after + 1 < device.sheetCount ? device.sheetCount - 1 : -1;
+// The reader of the file's format, drawing into `sink`.
+std::unique_ptr<drawing::Source> openSource(const drawing::Device& device, drawing::Sink& sink) {
+  return std::make_unique<hpgl::PlotFileSource>(device, sink);
 }
 
 }  // namespace
@@ -119,8 +105,8 @@ PlotFileSession::PlotFileSession(PlotFileRequest request)
       name_(escapeForDisplay(request_.input)),
       meter_("reading " + name_, 0, request_.progress) {}
 
-bool PlotFileSession::readPass(const DeviceSheet& sheet, bool clip, hpgl::Sink& sink,
-                               const std::string& stage, hpgl::Summary& summary,
+bool PlotFileSession::readPass(const drawing::Sheet& sheet, bool clip, drawing::Sink& sink,
+                               const std::string& stage, std::unique_ptr<drawing::Source>& source,
                                const std::function<bool(std::string&)>& afterPiece,
                                const std::function<int()>& pages, std::string& error) {
   std::ifstream in(pathFromUtf8(request_.input), std::ios::binary);
@@ -129,22 +115,24 @@ bool PlotFileSession::readPass(const DeviceSheet& sheet, bool clip, hpgl::Sink& 
     return false;
   }
   meter_.stage(stage);
-  hpgl::Reader reader(readerDevice(sheet, clip), sink);
+  source = openSource(readerDevice(sheet, clip), sink);
+  drawing::Source& reader = *source;
   std::vector<char> piece(kPieceSize);
   while (in) {
     in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
     const std::streamsize got = in.gcount();
     if (got <= 0) break;
-    reader.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    reader.feed(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(piece.data()),
+                                              static_cast<std::size_t>(got)));
     if (afterPiece && !afterPiece(error)) return false;
-    meter_.update(reader.bytesRead(), pages ? pages() : reader.summary().pages);
+    meter_.update(reader.bytesRead(), pages ? pages() : reader.tally().pages);
   }
   if (in.bad()) {
     error = "cannot read " + escapeForDisplay(request_.input) + " after byte " +
             std::to_string(reader.bytesRead());
     return false;
   }
-  summary = reader.finish();
+  reader.finish();
   return true;
 }
 
@@ -161,13 +149,14 @@ bool PlotFileSession::prepare(std::string& error) {
   bool hasInk = false;
   int next = 0;  // the sheet to read on next
   for (bool first = true; next >= 0; first = false) {
-    const DeviceSheet& sheet = device_.sheets[static_cast<std::size_t>(next)];
-    hpgl::Summary s;
-    if (!readPass(sheet, false, measure, "measuring " + name_ + " on " + sheetName(sheet), s,
-                  nullptr, nullptr, error)) {
+    const drawing::Sheet& sheet = device_.sheets[static_cast<std::size_t>(next)];
+    std::unique_ptr<drawing::Source> source;
+    if (!readPass(sheet, false, measure, "measuring " + name_ + " on " + drawing::sheetName(sheet),
+                  source, nullptr, nullptr, error)) {
       return false;
     }
-    if (first && !s.heldHpgl()) {
+    const drawing::Tally s = source->tally();
+    if (first && !source->heldDrawing()) {
       // Nor is it a journal: what the journal player would say of its first word.
       error = name_ + " holds no HP-GL, and it is no journal: " +
               escapeForDisplay(textnum::lineMessage(
@@ -179,13 +168,14 @@ bool PlotFileSession::prepare(std::string& error) {
     extent_ = s.inkBounds;
     hasInk = s.hasInk;
     const int at = next;
-    next = hasInk && !fits(s.inkBounds, sheet) ? sheetFitting(device_, s.inkBounds, at) : -1;
-    tooLarge_ = hasInk && !fits(s.inkBounds, sheet) && next < 0;
+    const bool fits = drawing::fits(s.inkBounds, sheet);
+    next = hasInk && !fits ? drawing::sheetFitting(device_.sheetList(), s.inkBounds, at) : -1;
+    tooLarge_ = hasInk && !fits && next < 0;
   }
   if (!hasInk) extent_ = {};
 
   if (request_.fit) {
-    const DeviceSheet* target = device_.sheetAt(device_.paperIndex);
+    const drawing::Sheet* target = device_.sheetAt(device_.paperIndex);
     if (target == nullptr) {
       error = "--fit: paperIndex " + std::to_string(device_.paperIndex) + " names no sheet";
       return false;
@@ -193,10 +183,11 @@ bool PlotFileSession::prepare(std::string& error) {
     // The whole drawing, with what lies off the sheet it was read on.
     tooLarge_ = false;
     paperSheet_ = *target;
-    placement_ = hasInk ? fitPlacement(device_, extent_, *target) : trueSizePlacement(device_);
+    placement_ = hasInk ? drawing::fitPlacement(device_.stepX, device_.stepY, extent_, *target)
+                        : drawing::trueSizePlacement(device_.stepX, device_.stepY);
   } else {
     paperSheet_ = sheet_;
-    placement_ = trueSizePlacement(device_);
+    placement_ = drawing::trueSizePlacement(device_.stepX, device_.stepY);
   }
   return true;
 }
@@ -205,18 +196,17 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
                            std::string& error) {
   const std::string& name = name_;
   DrawingCalls drawing(calls, placement_, device_.dotSizePerStep,
-                       [&](std::uint64_t offset, std::string_view message) {
+                       [&](drawing::InputPlace where, std::string_view message) {
                          meter_.clear();
                          ++warningsShown_;
-                         std::fprintf(stderr, "orvhost: %s: byte %llu: %s\n", name.c_str(),
-                                      static_cast<unsigned long long>(offset),
-                                      escapeForDisplay(message).c_str());
+                         std::fprintf(stderr, "orvhost: %s: %s: %s\n", name.c_str(),
+                                      where.text().c_str(), escapeForDisplay(message).c_str());
                        });
   if (tooLarge_) {
     std::fprintf(stderr,
                  "orvhost: %s: the drawing is larger than the largest sheet, %s: it is cut at "
                  "the sheet's edges\n",
-                 name.c_str(), sheetName(device_.largest()).c_str());
+                 name.c_str(), drawing::sheetName(device_.largest()).c_str());
   }
   if (drawing.begin(static_cast<std::int16_t>(paperSheet_.index))) {
     // A refused page stops the play: the rest of the file is not read.
@@ -226,7 +216,7 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
     };
     if (!readPass(
             sheet_, !request_.fit, drawing,
-            (request_.fit ? "plotting (fitted) " : "plotting ") + name, summary_, pieceDone,
+            (request_.fit ? "plotting (fitted) " : "plotting ") + name, played_, pieceDone,
             [&] { return drawing.pagesBegun(); }, error) &&
         !drawing.refused()) {
       return false;
@@ -243,10 +233,9 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
 }
 
 std::string PlotFileSession::summaryLine() const {
-  const hpgl::Summary& s = summary_;
-  std::string line = name_ + ": " + plural(static_cast<std::uint64_t>(s.pages), "page", "pages") +
-                     ", " + plural(s.polylines, "path", "paths") + ", " +
-                     plural(s.dots, "dot", "dots") + ", " + plural(s.labels, "label", "labels");
+  if (!played_) return name_ + ": nothing played";
+  const drawing::Source& source = *played_;
+  std::string line = name_ + ": " + source.drawnText();
   if (request_.fit) {
     char scale[32];
     std::snprintf(scale, sizeof scale, "%.3g", placement_.scale);
@@ -254,27 +243,11 @@ std::string PlotFileSession::summaryLine() const {
   } else {
     line += ", at true size";
   }
-  line += " on sheet " + std::to_string(paperSheet_.index) + ", " + sheetName(paperSheet_);
-  const std::string skipped = s.skippedLine();
-  if (!skipped.empty()) line += "; " + skipped;
-  std::vector<std::string> wrapper;
-  if (s.pjlLines > 0) wrapper.push_back(plural(s.pjlLines, "PJL line", "PJL lines"));
-  if (s.pclEscapes > 0) wrapper.push_back(plural(s.pclEscapes, "PCL escape", "PCL escapes"));
-  if (s.pclBytes > 0) wrapper.push_back(plural(s.pclBytes, "byte of PCL", "bytes of PCL"));
-  if (s.deviceControls > 0) {
-    wrapper.push_back(plural(s.deviceControls, "device control", "device controls"));
-  }
-  if (s.otherLanguageBytes > 0) {
-    wrapper.push_back(
-        plural(s.otherLanguageBytes, "byte of another language", "bytes of other languages"));
-  }
-  if (s.nulBytes > 0) wrapper.push_back(plural(s.nulBytes, "NUL byte", "NUL bytes"));
-  if (!wrapper.empty()) {
-    line += "; stepped over:";
-    for (std::size_t i = 0; i < wrapper.size(); ++i) line += (i ? ", " : " ") + wrapper[i];
-  }
-  line += "; " + plural(s.warnings, "warning", "warnings");
-  if (s.warnings > warningsShown_) {
+  line += " on sheet " + std::to_string(paperSheet_.index) + ", " + drawing::sheetName(paperSheet_);
+  for (const std::string& note : source.notes()) line += "; " + note;
+  const std::uint64_t warnings = source.tally().warnings;
+  line += "; " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+  if (warnings > warningsShown_) {
     line += " (the first " + std::to_string(warningsShown_) + " shown)";
   }
   return line;

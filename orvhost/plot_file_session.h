@@ -23,13 +23,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "plot_calls.h"
 #include "plot_device.h"
 #include "progress_meter.h"
 #include "sink.h"
-#include "summary.h"
+#include "source.h"
 
 namespace orvhost {
 
@@ -69,29 +70,29 @@ class PlotFileSession {
   // After play: one line naming what was drawn, where, what was skipped and how many warnings.
   std::string summaryLine() const;
 
-  const hpgl::Summary& summary() const { return summary_; }
-  const DeviceSheet& sheet() const { return sheet_; }
-  const Placement& placement() const { return placement_; }
+  const drawing::Sheet& sheet() const { return sheet_; }
+  const drawing::Placement& placement() const { return placement_; }
 
  private:
   // Reads the whole file into `sink` on a sheet (`clip`: cut at its edges); false with `error`
   // when it cannot be read.
-  bool readPass(const DeviceSheet& sheet, bool clip, hpgl::Sink& sink, const std::string& stage,
-                hpgl::Summary& summary, const std::function<bool(std::string&)>& afterPiece,
+  bool readPass(const drawing::Sheet& sheet, bool clip, drawing::Sink& sink,
+                const std::string& stage, std::unique_ptr<drawing::Source>& source,
+                const std::function<bool(std::string&)>& afterPiece,
                 const std::function<int()>& pages, std::string& error);
 
   PlotFileRequest request_;
   std::string name_;  // of the input, as messages show it
   std::uint64_t size_ = 0;
   PlotDevice device_;
-  DeviceSheet sheet_;       // the sheet the drawing is read on
-  DeviceSheet paperSheet_;  // the sheet plotted on: sheet_, or with --fit the target
-  hpgl::Rect extent_;       // of the ink on sheet_
+  drawing::Sheet sheet_;       // the sheet the drawing is read on
+  drawing::Sheet paperSheet_;  // the sheet plotted on: sheet_, or with --fit the target
+  drawing::Rect extent_;       // of the ink on sheet_
   bool tooLarge_ = false;
   std::uint64_t warningsShown_ = 0;
-  Placement placement_;
-  hpgl::Summary summary_;
-  ProgressMeter meter_;  // over all the passes
+  drawing::Placement placement_;
+  std::unique_ptr<drawing::Source> played_;  // the last pass
+  ProgressMeter meter_;                      // over all the passes
 };
 
 }  // namespace orvhost

@@ -45,7 +45,9 @@ class CheckingSink final : public hpgl::Sink {
     check(!ended, "end twice");
     ended = true;
   }
-  void warning(std::uint64_t offset, std::string_view message) override {
+  void warning(hpgl::InputPlace where, std::string_view message) override {
+    const std::uint64_t offset = where.at;
+    check(where.unit == hpgl::InputPlace::Unit::BYTE, "a warning not at a byte offset");
     check(offset <= inputSize, "warning offset " + std::to_string(offset) + " beyond the input");
     check(!message.empty(), "an empty warning");
     ++warnings;

@@ -47,9 +47,9 @@ void RecordingSink::end() {
   lines.push_back("end");
 }
 
-void RecordingSink::warning(std::uint64_t offset, std::string_view message) {
+void RecordingSink::warning(hpgl::InputPlace where, std::string_view message) {
   if (keepWarnings) {
-    lines.push_back("warning @" + std::to_string(offset) + ": " + std::string(message));
+    lines.push_back("warning @" + std::to_string(where.at) + ": " + std::string(message));
   }
 }
 

@@ -23,7 +23,7 @@ class RecordingSink final : public hpgl::Sink {
   void dot(hpgl::Point2 at) override;
   void newPage() override;
   void end() override;
-  void warning(std::uint64_t offset, std::string_view message) override;
+  void warning(hpgl::InputPlace where, std::string_view message) override;
 
   std::vector<std::string> lines;
   bool keepWarnings = true;

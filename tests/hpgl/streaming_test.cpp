@@ -41,7 +41,7 @@ class CountingSink final : public hpgl::Sink {
   void dot(hpgl::Point2) override { ++points; }
   void newPage() override { ++pages; }
   void end() override {}
-  void warning(std::uint64_t, std::string_view) override { ++warnings; }
+  void warning(hpgl::InputPlace, std::string_view) override { ++warnings; }
   std::uint64_t points = 0;
   std::uint64_t pages = 0;
   std::uint64_t warnings = 0;

@@ -14,7 +14,7 @@
 
 namespace {
 
-using hpgl::Point2;
+using drawing::Point2;
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -151,7 +151,7 @@ TEST(DrawingCalls, EachDrawingBecomesItsHostCalls) {
   for (const Case& c : cases) {
     std::ostringstream out;
     RefusingCalls calls(out, c.refuseAt);
-    orvhost::Placement unit;  // one unit a step
+    drawing::Placement unit;  // one unit a step
     // dotSize for a mark of w steps: (w + 0.5) x 0.125
     orvhost::DrawingCalls drawing(calls, unit, 0.125, nullptr);
     ASSERT_TRUE(drawing.begin(3)) << c.name;
@@ -169,7 +169,7 @@ TEST(DrawingCalls, EachDrawingBecomesItsHostCalls) {
 TEST(DrawingCalls, AFirstPageRefusedIsTold) {
   std::ostringstream out;
   RefusingCalls calls(out, 1);
-  orvhost::DrawingCalls drawing(calls, orvhost::Placement{}, 0.1, nullptr);
+  orvhost::DrawingCalls drawing(calls, drawing::Placement{}, 0.1, nullptr);
   EXPECT_FALSE(drawing.begin(0));
   drawing.polyline(std::vector<Point2>{{0, 0}, {1, 1}});
   drawing.end();
@@ -181,12 +181,14 @@ TEST(DrawingCalls, WarningsGoToTheHandlerWithTheirOffsets) {
   std::ostringstream out;
   orvhost::JournalPlotCalls calls(out);
   std::vector<std::string> warnings;
-  orvhost::DrawingCalls drawing(
-      calls, orvhost::Placement{}, 0.1, [&](std::uint64_t offset, std::string_view message) {
-        warnings.push_back(std::to_string(offset) + " " + std::string(message));
-      });
-  drawing.warning(17, "a number out of range");
-  EXPECT_EQ(warnings, std::vector<std::string>{"17 a number out of range"});
+  orvhost::DrawingCalls drawing(calls, drawing::Placement{}, 0.1,
+                                [&](drawing::InputPlace where, std::string_view message) {
+                                  warnings.push_back(where.text() + " " + std::string(message));
+                                });
+  drawing.warning(drawing::InputPlace::byte(17), "a number out of range");
+  drawing.warning(drawing::InputPlace::line(9), "an entity cut short");
+  EXPECT_EQ(warnings, (std::vector<std::string>{"byte 17 a number out of range",
+                                                "line 9 an entity cut short"}));
   EXPECT_EQ(out.str(), "");
 }
 

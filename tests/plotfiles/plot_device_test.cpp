@@ -14,7 +14,7 @@
 
 namespace {
 
-using orvhost::DeviceSheet;
+using drawing::Sheet;
 using orvhost::PlotDevice;
 
 // PlotStat after the default device and `settings` (journal lines) have been played.
@@ -55,12 +55,12 @@ TEST(PlotDevice, TheDefaultIsIsoA4ToA0LandscapeInSteps300ToTheInch) {
   ASSERT_EQ(d.sheetCount, 5);
   const double mm[5][2] = {{297, 210}, {420, 297}, {594, 420}, {841, 594}, {1189, 841}};
   for (int i = 0; i < 5; ++i) {
-    const DeviceSheet& sheet = d.sheets[static_cast<std::size_t>(i)];
+    const Sheet& sheet = d.sheets[static_cast<std::size_t>(i)];
     EXPECT_EQ(sheet.index, i);
     EXPECT_DOUBLE_EQ(sheet.width, mm[i][0] * 40) << i;
     EXPECT_DOUBLE_EQ(sheet.height, mm[i][1] * 40) << i;
   }
-  EXPECT_EQ(orvhost::sheetName(d.sheets[1]), "A3 (420 x 297 mm)");
+  EXPECT_EQ(drawing::sheetName(d.sheets[1]), "A3 (420 x 297 mm)");
   EXPECT_DOUBLE_EQ(d.stepX, 25.4 / 300 * 40);
   // The raster driver's mark for a point of dotSize d is 2 trunc(d x 300 / 2.54 / 2) dots.
   EXPECT_DOUBLE_EQ(d.dotSizePerStep * 300 / 2.54, 1.0);
@@ -115,10 +115,10 @@ TEST(Placement, TrueSizeTakesPlotterUnitsToTheNearestStep) {
   PlotDevice d;
   std::string error;
   ASSERT_TRUE(orvhost::readPlotDevice(deviceAfter(""), d, error)) << error;
-  const orvhost::Placement p = orvhost::trueSizePlacement(d);
+  const drawing::Placement p = drawing::trueSizePlacement(d.stepX, d.stepY);
   struct Case {
-    hpgl::Point2 at;
-    PlotPoint steps;
+    drawing::Point2 at;
+    drawing::StepPoint steps;
   };
   // 1 unit is 0.295 steps (0.025 mm / 0.0847 mm).
   const Case cases[] = {
@@ -130,7 +130,7 @@ TEST(Placement, TrueSizeTakesPlotterUnitsToTheNearestStep) {
       {{-3, 1e12}, {-1, std::numeric_limits<std::int32_t>::max()}},
   };
   for (const Case& c : cases) {
-    const PlotPoint s = p.toSteps(c.at);
+    const drawing::StepPoint s = p.toSteps(c.at);
     EXPECT_EQ(s.x, c.steps.x) << c.at.x << "," << c.at.y;
     EXPECT_EQ(s.y, c.steps.y) << c.at.x << "," << c.at.y;
   }
@@ -144,12 +144,12 @@ TEST(Placement, FitScalesKeepingTheAspectAndCentres) {
   PlotDevice d;
   std::string error;
   ASSERT_TRUE(orvhost::readPlotDevice(deviceAfter(""), d, error)) << error;
-  const DeviceSheet& a4 = d.sheets[0];  // 11880 x 8400, 200 units of margin
+  const Sheet& a4 = d.sheets[0];  // 11880 x 8400, 200 units of margin
   struct Case {
     const char* name;
-    hpgl::Rect extent;
+    drawing::Rect extent;
     double scale;
-    hpgl::Point2 lowerLeft;  // where the extent's lower-left corner lands, in plotter units
+    drawing::Point2 lowerLeft;  // where the extent's lower-left corner lands, in plotter units
   };
   const Case cases[] = {
       // Wider than the room: the width fills 11480, the height is centred.
@@ -161,16 +161,16 @@ TEST(Placement, FitScalesKeepingTheAspectAndCentres) {
       {"a point", {7, 7, 7, 7}, 1.0, {5940, 4200}},
   };
   for (const Case& c : cases) {
-    const orvhost::Placement p = orvhost::fitPlacement(d, c.extent, a4);
+    const drawing::Placement p = drawing::fitPlacement(d.stepX, d.stepY, c.extent, a4);
     EXPECT_DOUBLE_EQ(p.scale, c.scale) << c.name;
-    const PlotPoint corner = p.toSteps({c.extent.xMin, c.extent.yMin});
-    const orvhost::Placement unit = orvhost::trueSizePlacement(d);
-    const PlotPoint wanted = unit.toSteps(c.lowerLeft);
+    const drawing::StepPoint corner = p.toSteps({c.extent.xMin, c.extent.yMin});
+    const drawing::Placement unit = drawing::trueSizePlacement(d.stepX, d.stepY);
+    const drawing::StepPoint wanted = unit.toSteps(c.lowerLeft);
     EXPECT_EQ(corner.x, wanted.x) << c.name;
     EXPECT_EQ(corner.y, wanted.y) << c.name;
   }
-  EXPECT_DOUBLE_EQ(orvhost::fitMargin(a4), 200);
-  EXPECT_DOUBLE_EQ(orvhost::fitMargin(DeviceSheet{0, 1000, 600}), 60);
+  EXPECT_DOUBLE_EQ(drawing::fitMargin(a4), 200);
+  EXPECT_DOUBLE_EQ(drawing::fitMargin(Sheet{0, 1000, 600}), 60);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@
 #include "label_font.h"
 #include "label_frame.h"
 
-namespace hpgl {
+namespace drawing {
 namespace {
 
 // The bytes that labels give a meaning other than a character.
@@ -294,4 +294,4 @@ void moveByCharacterCells(const LabelState& state, double spaces, double lines,
   }
 }
 
-}  // namespace hpgl
+}  // namespace drawing

@@ -3,7 +3,7 @@
 
 #include "geometry.h"
 
-namespace hpgl {
+namespace drawing {
 
 // Cuts the segment a -> b down to its part inside `r` (edges included), keeping its direction.
 // Returns false when no part lies inside; else true, with `a` and `b` moved to the ends of the
@@ -11,4 +11,4 @@ namespace hpgl {
 // nothing.
 bool clipSegment(Point2& a, Point2& b, const Rect& r, bool& cutStart, bool& cutEnd);
 
-}  // namespace hpgl
+}  // namespace drawing

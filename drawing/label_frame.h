@@ -6,7 +6,7 @@
 #include "geometry.h"
 #include "label_state.h"
 
-namespace hpgl {
+namespace drawing {
 
 struct LabelFrame {
   // The glyph's axes, unit vectors: `along` is the label direction, `up` a quarter turn
@@ -31,4 +31,4 @@ struct LabelFrame {
 // finite.
 LabelFrame labelFrame(const LabelState& state);
 
-}  // namespace hpgl
+}  // namespace drawing

@@ -9,7 +9,7 @@
 
 #include "geometry.h"
 
-namespace hpgl {
+namespace drawing {
 
 struct LabelState {
   // Character size in plotter units: the width of a character body and its cap height (SI,
@@ -47,4 +47,4 @@ struct LabelState {
   bool lineFeedUp = false;
 };
 
-}  // namespace hpgl
+}  // namespace drawing

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace hpgl {
+namespace drawing {
 namespace {
 
 constexpr double kMinChordDegrees = 0.5;
@@ -86,4 +86,4 @@ void appendBezier(Point2 p0, Point2 p1, Point2 p2, Point2 p3, std::vector<Point2
   }
 }
 
-}  // namespace hpgl
+}  // namespace drawing

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-namespace hpgl {
+namespace drawing {
 namespace {
 
 // An edge in the frame where the hatch lines are horizontal, from its lower end up.
@@ -138,4 +138,4 @@ double hatchPolygon(std::span<const Point2> points, std::span<const std::size_t>
   return spacing;
 }
 
-}  // namespace hpgl
+}  // namespace drawing

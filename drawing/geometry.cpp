@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace hpgl {
+namespace drawing {
 
 Rect rectThrough(Point2 a, Point2 b) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
@@ -13,4 +13,4 @@ Rect intersect(const Rect& a, const Rect& b) {
           std::min(a.yMax, b.yMax)};
 }
 
-}  // namespace hpgl
+}  // namespace drawing

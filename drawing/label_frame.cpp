@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace hpgl {
+namespace drawing {
 namespace {
 
 // HP-GL's clamped real: a value outside the range becomes the nearest end of it.
@@ -73,4 +73,4 @@ LabelFrame labelFrame(const LabelState& state) {
   return frame;
 }
 
-}  // namespace hpgl
+}  // namespace drawing

@@ -14,7 +14,7 @@
 
 #include "label_font.h"
 
-namespace hpgl {
+namespace drawing {
 namespace {
 
 constexpr double kTolerance = 1e-6;
@@ -432,4 +432,4 @@ TEST(LabelRender, CharacterCellMovesBySpacesAndLines) {
 }
 
 }  // namespace
-}  // namespace hpgl
+}  // namespace drawing

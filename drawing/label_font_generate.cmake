@@ -138,7 +138,7 @@ file(WRITE "${OUTPUT}"
 // James Hurt, Cognition, Inc.
 #include \"label_font.h\"
 
-namespace hpgl {
+namespace drawing {
 namespace {
 
 constexpr LabelFontPoint kPoints[] = {
@@ -158,5 +158,5 @@ extern const LabelFont ${SYMBOL} = {
     /*points=*/kPoints,
 };
 
-}  // namespace hpgl
+}  // namespace drawing
 ")

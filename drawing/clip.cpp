@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace hpgl {
+namespace drawing {
 
 // Liang-Barsky: the segment is a + t (b - a) for t in [0, 1]; each edge of the rectangle
 // narrows the range of t.
@@ -48,4 +48,4 @@ bool clipSegment(Point2& a, Point2& b, const Rect& r, bool& cutStart, bool& cutE
   return true;
 }
 
-}  // namespace hpgl
+}  // namespace drawing

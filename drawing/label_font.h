@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace hpgl {
+namespace drawing {
 
 // One vertex in Hershey units: x grows to the right from the glyph's centre line, y grows
 // downward. In the Roman fonts capitals stand on y = 9 and reach up to y = -12, and an H is
@@ -48,4 +48,4 @@ inline const LabelGlyph* findGlyph(const LabelFont& font, unsigned char code) {
   return &font.glyphs[code - font.firstCode];
 }
 
-}  // namespace hpgl
+}  // namespace drawing

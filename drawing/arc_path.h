@@ -7,7 +7,7 @@
 
 #include "geometry.h"
 
-namespace hpgl {
+namespace drawing {
 
 // How finely arcs are cut (CT): by the angle of one chord in degrees (the default, 5 degrees)
 // or by the largest distance of a chord from the arc, in current units.
@@ -33,4 +33,4 @@ bool arcThrough(Point2 start, Point2 middle, Point2 end, Point2& centre, double&
 // of pieces follows the curve's bend (at most 256).
 void appendBezier(Point2 p0, Point2 p1, Point2 p2, Point2 p3, std::vector<Point2>& out);
 
-}  // namespace hpgl
+}  // namespace drawing

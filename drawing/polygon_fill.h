@@ -8,7 +8,7 @@
 
 #include "geometry.h"
 
-namespace hpgl {
+namespace drawing {
 
 enum class FillRule { EVEN_ODD, NON_ZERO };
 
@@ -36,4 +36,4 @@ double hatchPolygon(std::span<const Point2> points, std::span<const std::size_t>
 inline constexpr double kMaxFillLines = 40000.0;
 inline constexpr double kMaxFillCrossings = 4000000.0;
 
-}  // namespace hpgl
+}  // namespace drawing

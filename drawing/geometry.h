@@ -2,7 +2,7 @@
 // says user units. The y axis points up.
 #pragma once
 
-namespace hpgl {
+namespace drawing {
 
 struct Point2 {
   double x = 0.0;
@@ -38,4 +38,4 @@ Rect rectThrough(Point2 a, Point2 b);
 // The common part of two rectangles (empty when they do not meet).
 Rect intersect(const Rect& a, const Rect& b);
 
-}  // namespace hpgl
+}  // namespace drawing

@@ -7,7 +7,7 @@
 #include "geometry.h"
 #include "label_state.h"
 
-namespace hpgl {
+namespace drawing {
 
 // Where the next character goes, in plotter units of the reader's frame (see label_state.h).
 struct LabelCursor {
@@ -33,4 +33,4 @@ void moveByCharacterCells(const LabelState& state, double spaces, double lines,
 
 inline constexpr std::size_t kMaxLabelPiece = 4096;
 
-}  // namespace hpgl
+}  // namespace drawing
