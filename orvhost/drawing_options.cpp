@@ -17,11 +17,27 @@ OptionRead readDrawingOption(const std::vector<std::string>& args, std::size_t& 
     request.settings = args[++i];
     return OptionRead::TAKEN;
   }
+  if (a == "--pens") {
+    if (i + 1 >= args.size()) {
+      problem = a + " needs a value";
+      return OptionRead::BAD;
+    }
+    const std::string& value = args[++i];
+    if (value == "number") {
+      request.pens = drawing::PenMapping::BY_NUMBER;
+    } else if (value == "colour") {
+      request.pens = drawing::PenMapping::BY_COLOUR;
+    } else {
+      problem = "--pens: not number or colour: " + value;
+      return OptionRead::BAD;
+    }
+    return OptionRead::TAKEN;
+  }
   return OptionRead::NOT_MINE;
 }
 
 const char* drawingOptionsUsage() {
-  return "[--with SETTINGS] [--fit]";
+  return "[--with SETTINGS] [--fit] [--pens number|colour]";
 }
 
 std::string drawingOptionsText(const PlotFileRequest& request,
@@ -29,6 +45,9 @@ std::string drawingOptionsText(const PlotFileRequest& request,
   std::string text;
   if (request.fit) text += " --fit";
   if (!request.settings.empty()) text += " --with " + quote(request.settings);
+  if (request.pens) {
+    text += request.pens == drawing::PenMapping::BY_COLOUR ? " --pens colour" : " --pens number";
+  }
   return text;
 }
 

@@ -21,7 +21,7 @@ enum class OptionRead {
 OptionRead readDrawingOption(const std::vector<std::string>& args, std::size_t& i,
                              PlotFileRequest& request, std::string& problem);
 
-// The options as the usage shows them: "[--with SETTINGS] [--fit]".
+// The options as the usage shows them: "[--with SETTINGS] [--fit] ...".
 const char* drawingOptionsUsage();
 
 // The options that the request holds, as a command line would give them, each with a space

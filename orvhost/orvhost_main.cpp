@@ -1,8 +1,8 @@
 // orvhost: the stand-in host program.
 //
 //   orvhost plot MODULE INPUT -o OUT [--trace TRACE] [--host-version N] [--fill BYTE]
-//                [--stack-skew N] [--with SETTINGS] [--fit]
-//   orvhost import DRAWING -o JOURNAL [--with SETTINGS] [--fit]
+//                [--stack-skew N] [--with SETTINGS] [--fit] [--pens number|colour]
+//   orvhost import DRAWING -o JOURNAL [--with SETTINGS] [--fit] [--pens number|colour]
 //   orvhost serve MODULE [--grant auto|never]
 //                 [--fail-script init|automation|automation-s-false|marshal]
 //   orvhost help [plot|import|serve|journal] | orvhost --help
@@ -161,7 +161,8 @@ int runPlot(const std::vector<std::string>& args) {
   const bool plotFile = orvhost::inputKind(in, &drawing.firstWord, &drawing.firstWordLine) ==
                         orvhost::InputKind::PLOT_FILE;
   if (!plotFile && drawingOptions) {
-    return usage("--with and --fit are for plot files, and INPUT is a journal");
+    return usage(
+        "--with, --fit and the other drawing options are for drawings, and INPUT is a journal");
   }
   in.clear();
   in.seekg(0);

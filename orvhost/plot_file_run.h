@@ -1,7 +1,9 @@
 // The commands that take plot files:
 //
-//   orvhost plot MODULE PLOTFILE -o OUT [--trace TRACE] [--host-version N] [--with SETTINGS]
-//   [--fit] orvhost import PLOTFILE -o JOURNAL [--with SETTINGS] [--fit]
+//   orvhost plot MODULE PLOTFILE -o OUT [--trace TRACE] [--host-version N] [DRAWING OPTIONS]
+//   orvhost import PLOTFILE -o JOURNAL [DRAWING OPTIONS]
+//
+// (the drawing options: drawing_options.h)
 //
 // `plot` plays the drawing on the installed driver and writes what the driver sent to OUT (and
 // the trace to TRACE); `import` writes the same host calls as a journal, which `orvhost plot
@@ -25,7 +27,7 @@ int runPlotFile(const std::string& module, std::uint32_t hostVersion,
                 const PlotFileRequest& request, const std::string& outPath,
                 const std::string& tracePath);
 
-// "usage: orvhost import DRAWING -o JOURNAL [--with SETTINGS] [--fit]\n".
+// "usage: orvhost import DRAWING -o JOURNAL " and the drawing options (drawing_options.h).
 const std::string& importUsageText();
 
 // `args` are the words after "import"; --help prints importUsageText() and returns 0. `usage`

@@ -37,11 +37,13 @@ class MeasuringSink : public drawing::Sink {
 };
 
 // The sheet as the reader plots on it; `clip`: cut at the sheet's edges, as a plotter does.
-drawing::Device readerDevice(const drawing::Sheet& sheet, bool clip) {
+drawing::Device readerDevice(const drawing::Sheet& sheet, bool clip,
+                             const PlotFileRequest& request) {
   drawing::Device d;
   d.width = sheet.width;
   d.height = sheet.height;
   d.clipToSheet = clip;
+  d.penMapping = request.pens.value_or(drawing::PenMapping::BY_NUMBER);
   return d;
 }
 
@@ -115,7 +117,7 @@ bool PlotFileSession::readPass(const drawing::Sheet& sheet, bool clip, drawing::
     return false;
   }
   meter_.stage(stage);
-  source = openSource(readerDevice(sheet, clip), sink);
+  source = openSource(readerDevice(sheet, clip, request_), sink);
   drawing::Source& reader = *source;
   std::vector<char> piece(kPieceSize);
   while (in) {

@@ -24,8 +24,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "pen_map.h"
 #include "plot_calls.h"
 #include "plot_device.h"
 #include "progress_meter.h"
@@ -38,6 +40,9 @@ struct PlotFileRequest {
   std::string input;     // the plot file
   std::string settings;  // a journal of `set` lines, or empty
   bool fit = false;
+  // --pens: how the drawing's pens become the driver's; unset: the format's default (HP-GL by
+  // number).
+  std::optional<drawing::PenMapping> pens;
   bool progress = false;  // show progress on standard error
   // The file's first word and its line (input_kind.h), for the message when it holds no HP-GL.
   std::string firstWord;
