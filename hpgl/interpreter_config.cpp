@@ -155,6 +155,7 @@ void Interpreter::plotSize() {
   }
   output_.penUp();
   frame_.setPage(width, height);
+  if (width > device_.width || height > device_.height) summary_.pageBeyondSheet = true;
   frameChanged();
 }
 

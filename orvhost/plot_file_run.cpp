@@ -121,7 +121,7 @@ int runPlotFile(const std::string& module, std::uint32_t hostVersion,
     say(error);
     ok = false;
   }
-  if (ok) say(session.summaryLine());
+  if (ok || session.nothingDrawn()) say(session.summaryLine());
   return ok ? 0 : 1;
 }
 
@@ -199,7 +199,7 @@ int runImport(const std::vector<std::string>& args, int (*usage)(const std::stri
          out.write(nullptr, 0, error) && out.commit(error);
   }
   if (!error.empty()) say(error);
-  if (ok) say(session.summaryLine());
+  if (ok || session.nothingDrawn()) say(session.summaryLine());
   return ok ? 0 : 1;
 }
 
