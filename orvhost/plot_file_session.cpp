@@ -242,6 +242,11 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
     }
   }
   meter_.clear();
+  for (int pen = 1; pen <= 8; ++pen) {
+    if (!drawing::drawsPaperColour(pen)) continue;
+    paperPaths_ += drawing.pathsWithPen(pen);
+    paperDots_ += drawing.dotsWithPen(pen);
+  }
   if (drawing.refused()) {
     error = name + ": beginPlot of page " + std::to_string(drawing.pagesBegun()) + " returned " +
             textnum::hex(static_cast<std::uint32_t>(drawing.refusedStatus())) +
@@ -270,6 +275,15 @@ std::string PlotFileSession::summaryLine() const {
   }
   line += " on sheet " + std::to_string(paperSheet_.index) + ", " + drawing::sheetName(paperSheet_);
   for (const std::string& note : source.notes()) line += "; " + note;
+  if (paperPenNote_ != PaperPenNote::NONE && (paperPaths_ > 0 || paperDots_ > 0)) {
+    line += "; pen 8 prints in the paper's colour ";
+    line += paperPenNote_ == PaperPenNote::THIS_DRIVER ? "on this driver" : "on rasterjet";
+    line += ": " + std::to_string(paperPaths_) + (paperPaths_ == 1 ? " path" : " paths");
+    if (paperDots_ > 0) {
+      line += " and " + std::to_string(paperDots_) + (paperDots_ == 1 ? " dot" : " dots");
+    }
+    line += paperPenNote_ == PaperPenNote::THIS_DRIVER ? " not seen" : "";
+  }
   const std::uint64_t warnings = source.tally().warnings;
   line += "; " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
   if (warnings > warningsShown_) {

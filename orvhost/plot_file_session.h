@@ -62,9 +62,19 @@ struct PlotFileRequest {
 bool applyPlotSettings(const std::string& settingsPath, std::string& settingsText,
                        std::string& error);
 
+// Where the summary names the pens that print in the paper's colour (the raster driver's pens
+// whose low three bits are 0: pen 8), with the paths they drew.
+enum class PaperPenNote {
+  NONE,         // the driver draws with pens: every pen shows
+  THIS_DRIVER,  // the driver prints pens in the colours of their bits
+  RASTERJET,    // a journal: for when it is played on rasterjet
+};
+
 class PlotFileSession {
  public:
   explicit PlotFileSession(PlotFileRequest request);
+
+  void setPaperPenNote(PaperPenNote note) { paperPenNote_ = note; }
 
   // Reads the device from PlotStat, then the file (the measuring passes), and chooses the sheet
   // and the placement. False with `error` when the device is unusable, the file cannot be read
@@ -104,6 +114,9 @@ class PlotFileSession {
   drawing::Rect extent_;       // of the ink on sheet_
   bool tooLarge_ = false;
   bool nothingDrawn_ = false;
+  PaperPenNote paperPenNote_ = PaperPenNote::NONE;
+  std::uint64_t paperPaths_ = 0;  // paths and dots drawn with pen 8
+  std::uint64_t paperDots_ = 0;
   std::uint64_t warningsShown_ = 0;
   drawing::Placement placement_;
   drawing::Record record_;                     // the last measuring pass, as it drew
