@@ -210,6 +210,10 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
                  "the sheet's edges\n",
                  name.c_str(), drawing::sheetName(device_.largest()).c_str());
   }
+  // With --reorder the drawing goes to the calls through the filter that orders it.
+  std::optional<drawing::ReorderSink> reorder;
+  if (request_.reorder) reorder.emplace(drawing, placement_);
+  drawing::Sink& sink = reorder ? static_cast<drawing::Sink&>(*reorder) : drawing;
   if (drawing.begin(static_cast<std::int16_t>(paperSheet_.index))) {
     // A refused page stops the play: the rest of the file is not read.
     auto pieceDone = [&](std::string& e) {
@@ -217,14 +221,14 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
       return !afterPiece || afterPiece(e);
     };
     if (!readPass(
-            sheet_, !request_.fit, drawing,
-            (request_.fit ? "plotting (fitted) " : "plotting ") + name, played_, pieceDone,
-            [&] { return drawing.pagesBegun(); }, error) &&
+            sheet_, !request_.fit, sink, (request_.fit ? "plotting (fitted) " : "plotting ") + name,
+            played_, pieceDone, [&] { return drawing.pagesBegun(); }, error) &&
         !drawing.refused()) {
       return false;
     }
   }
   meter_.clear();
+  if (reorder) reordered_ = reorder->figures();
   if (drawing.refused()) {
     error = name + ": beginPlot of page " + std::to_string(drawing.pagesBegun()) + " returned " +
             textnum::hex(static_cast<std::uint32_t>(drawing.refusedStatus())) +
@@ -246,6 +250,7 @@ std::string PlotFileSession::summaryLine() const {
     line += ", at true size";
   }
   line += " on sheet " + std::to_string(paperSheet_.index) + ", " + drawing::sheetName(paperSheet_);
+  if (reordered_) line += "; " + drawing::reorderText(*reordered_);
   for (const std::string& note : source.notes()) line += "; " + note;
   const std::uint64_t warnings = source.tally().warnings;
   line += "; " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");

@@ -31,6 +31,7 @@
 #include "plot_calls.h"
 #include "plot_device.h"
 #include "progress_meter.h"
+#include "reorder.h"
 #include "sink.h"
 #include "source.h"
 
@@ -43,6 +44,8 @@ struct PlotFileRequest {
   // --pens: how the drawing's pens become the driver's; unset: the format's default (HP-GL by
   // number).
   std::optional<drawing::PenMapping> pens;
+  // --reorder: each page's paths drawn pen by pen in the order of least pen-up travel.
+  bool reorder = false;
   bool progress = false;  // show progress on standard error
   // The file's first word and its line (input_kind.h), for the message when it holds no HP-GL.
   std::string firstWord;
@@ -96,8 +99,9 @@ class PlotFileSession {
   bool tooLarge_ = false;
   std::uint64_t warningsShown_ = 0;
   drawing::Placement placement_;
-  std::unique_ptr<drawing::Source> played_;  // the last pass
-  ProgressMeter meter_;                      // over all the passes
+  std::unique_ptr<drawing::Source> played_;           // the last pass
+  std::optional<drawing::ReorderFigures> reordered_;  // with --reorder, after play
+  ProgressMeter meter_;                               // over all the passes
 };
 
 }  // namespace orvhost
