@@ -110,6 +110,49 @@ TEST(ConfigCommands, Pages) {
   expectCases(cases);
 }
 
+TEST(ConfigCommands, PagesOfAPclJob) {
+  // In a PCL job PCL ends the page (form feed, ESC E, a page setting) and PG and BP do not;
+  // a UEL ends the job, and a plain HP-GL/2 job after it has its PG again.
+  const std::vector<Case> cases = {
+      {"PG and BP keep the page",
+       "\x1B"
+       "E\x1B%0BIN;PU0,0;PD10,0;PG;BP;PU0,0;PD0,10;\x1B%0A",
+       {"line 0,0 10,0", "line 0,0 0,10"}},
+      {"HP-GL/2 entered from PCL without a reset",
+       "\x1B%1BIN;PU0,0;PD10,0;PG;PU0,0;PD0,10;",
+       {"line 0,0 10,0", "line 0,0 0,10"}},
+      {"segments on one page",
+       "\x1B"
+       "E\x1B%0BBP;IN;PU0,0;PD10,0;\x1B%0A\x1B%0BBP;IN;PU0,0;PD0,10;\x1B%0A\x1B"
+       "E",
+       {"line 0,0 10,0", "line 0,0 0,10"}},
+      {"a form feed ends the page",
+       "\x1B"
+       "E\x1B%0BIN;PU0,0;PD10,0;\x1B%0A\x0C\x1B%0BIN;PU0,0;PD0,10;",
+       {"line 0,0 10,0", "page", "line 0,0 0,10"}},
+      {"ESC E ends the page",
+       "\x1B"
+       "E\x1B%0BIN;PU0,0;PD10,0;\x1B%0A\x1B"
+       "E\x1B%0BIN;PU0,0;PD0,10;",
+       {"line 0,0 10,0", "page", "line 0,0 0,10"}},
+      {"page size, source, length and orientation end a page with drawing",
+       "\x1B"
+       "E\x1B&l26A\x1B%0BIN;PU0,0;PD10,0;\x1B%0A\x1B&l1O\x1B%0BIN;PU0,0;PD0,10;"
+       "\x1B%0A\x1B&l2H\x1B%0BIN;PU0,0;PD5,5;\x1B%0A\x1B&l66P\x1B%0BIN;PU0,0;PD1,1;",
+       {"line 0,0 10,0", "page", "line 0,0 0,10", "page", "line 0,0 5,5", "page", "line 0,0 1,1"}},
+      {"other PCL escapes leave the page",
+       "\x1B"
+       "E\x1B%0BIN;PU0,0;PD10,0;\x1B%0A\x1B&l0E\x1B*t300R\x1B%0BIN;PU0,0;PD0,10;",
+       {"line 0,0 10,0", "line 0,0 0,10"}},
+      {"a plain job after the UEL",
+       "\x1B"
+       "E\x1B%0BIN;PU0,0;PD10,0;\x1B%-12345X@PJL ENTER LANGUAGE=HPGL2\n"
+       "IN;PU0,0;PD0,10;PG;PU0,0;PD5,5;",
+       {"line 0,0 10,0", "page", "line 0,0 0,10", "page", "line 0,0 5,5"}},
+  };
+  expectCases(cases);
+}
+
 TEST(ConfigCommands, WithoutClippingToTheSheetOnlyTheWindowCuts) {
   hpgl::Device d;
   d.clipToSheet = false;
