@@ -31,6 +31,10 @@ struct Tally {
   // PS): a reading cut at the sheet's edges differs from an uncut one by more than the ink
   // beyond them.
   bool pageBeyondSheet = false;
+  // The page that the drawing asked for (HP-GL's first PS), on the sheet: the device draws
+  // nothing beyond it, and the sheet is chosen to hold it.
+  bool hasPage = false;
+  Rect page;
 };
 
 class Source {

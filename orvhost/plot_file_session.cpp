@@ -22,6 +22,9 @@ namespace orvhost {
 
 namespace {
 
+// A page (PS) this much larger than a sheet still goes on it (plotter units: half a millimetre).
+constexpr double kPageRounding = 20.0;
+
 // The file is read in pieces of this size; the reader keeps nothing of them.
 constexpr std::size_t kPieceSize = 256 * 1024;
 
@@ -160,10 +163,18 @@ bool PlotFileSession::prepare(std::string& error) {
     extent_ = s.inkBounds;
     hasInk = s.hasInk;
     measured_ = std::move(source);
+    // A drawing that gives its page (PS) goes on the sheet that holds the page, whatever its
+    // ink; any other on the sheet that holds its ink.
     const int at = next;
-    const bool fits = drawing::fits(s.inkBounds, sheet);
-    next = hasInk && !fits ? drawing::sheetFitting(device_.sheetList(), s.inkBounds, at) : -1;
-    tooLarge_ = hasInk && !fits && next < 0;
+    const bool sized = hasInk || s.hasPage;
+    drawing::Rect wanted = s.inkBounds;
+    if (s.hasPage) {
+      // Drivers round the page up: a Windows driver asks for A4 as PS11882,8402.
+      wanted = {s.page.xMin, s.page.yMin, s.page.xMax - kPageRounding, s.page.yMax - kPageRounding};
+    }
+    const bool fits = drawing::fits(wanted, sheet);
+    next = sized && !fits ? drawing::sheetFitting(device_.sheetList(), wanted, at) : -1;
+    tooLarge_ = hasInk && !drawing::fits(s.inkBounds, sheet) && next < 0;
   }
   if (!hasInk) extent_ = {};
   // The play reads the drawing on sheet_ as the last pass did, only cut at the sheet's edges

@@ -16,13 +16,14 @@
 //
 // Which sheet holds the drawing: the drawing's HP-GL may depend on the sheet it is plotted on
 // (P1 and P2, scaling to them, relative label sizes), so a sheet is chosen by reading the drawing
-// on it. The measuring passes read it uncut: first on the smallest sheet; while its ink reaches
-// beyond the top or right edge of the sheet it was read on, it is read again on the smallest
-// sheet that this extent fits (the largest when none does). The first sheet that it fits is
-// chosen (a drawing that reaches below or left of the origin loses that part on every sheet,
-// which a larger one would not mend); when not even the largest holds it, the largest is chosen
-// with a warning. A drawing of true size is thus parsed once when it fits the smallest sheet,
-// and once more for each larger sheet tried; its extent on the chosen sheet, uncut, is what
+// on it. The measuring passes read it uncut (but within the page that its PS gives: the device
+// draws nothing beyond it): first on the smallest sheet; while its ink (or, when it gives one,
+// its PS page) reaches beyond the top or right edge of the sheet it was read on, it is read
+// again on the smallest sheet that this extent fits (the largest when none does). The first sheet
+// that it fits is chosen (a drawing that reaches below or left of the origin loses that part on
+// every sheet, which a larger one would not mend); when not even the largest holds it, the largest
+// is chosen with a warning. A drawing of true size is thus parsed once when it fits the smallest
+// sheet, and once more for each larger sheet tried; its extent on the chosen sheet, uncut, is what
 // --fit scales.
 #pragma once
 
