@@ -75,6 +75,15 @@ Rect PlotFrame::hardClip() const {
   return pageOnSheet();
 }
 
+Rect PlotFrame::clipWithoutSheet() const {
+  constexpr double kBoundless = 1e300;
+  Rect limits{-kBoundless, -kBoundless, kBoundless, kBoundless};
+  if (pageSet_) {
+    limits = rectThrough(fromSheet({0.0, 0.0}), fromSheet({pageWidth_, pageHeight_}));
+  }
+  return windowSet_ ? intersect(window_, limits) : limits;
+}
+
 Rect PlotFrame::clip() const {
   return windowSet_ ? intersect(window_, hardClip()) : hardClip();
 }

@@ -70,6 +70,9 @@ class PlotFrame {
   // plotter units.
   Rect hardClip() const;
   Rect clip() const;
+  // The clip rectangle as it would be without the sheet's edges (the window and the page of a
+  // PS only): where a larger sheet would show what the sheet cuts.
+  Rect clipWithoutSheet() const;
 
   // Plotter units to sheet units.
   Point2 toSheet(Point2 plotter) const;
