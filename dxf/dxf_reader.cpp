@@ -232,6 +232,7 @@ void Reader::startEntities() {
         drawingUnitMillimetres(tables_.insunits, tables_.measurement) * drawing::kPlotterUnitsPerMm;
     PaintOptions p;
     p.pens = options_.pens;
+    p.maxBlockEntities = options_.maxBlockEntities;
     p.placementScale = options_.placementScale > 0 && std::isfinite(options_.placementScale)
                            ? options_.placementScale
                            : 1.0;

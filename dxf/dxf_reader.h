@@ -26,6 +26,8 @@ struct ReaderOptions {
   // Paper units per plotter unit of the reader, as the drawing will be placed (1: true size):
   // chords and fills are made fine enough for that size.
   double placementScale = 1.0;
+  // Entities drawn from blocks, in all inserts together, at most (the rest warned about).
+  std::uint64_t maxBlockEntities = kMaxBlockEntities;
 };
 
 // Limits on what the reader holds: groups in one record, blocks' groups in all.

@@ -195,7 +195,11 @@ void EntityPainter::Stream::record(const Record& r) {
     if (r.type == "SEQEND") return;
   } else if (open_ == Open::ATTRIBS) {
     if (r.type == "ATTRIB") {
-      p.entity(r, context_);
+      PaintContext cell = context_;
+      for (const Affine& place : attribPlaces_) {
+        cell.toPlotter = place;
+        p.entity(r, cell);
+      }
       return;
     }
     open_ = Open::NONE;
@@ -211,7 +215,10 @@ void EntityPainter::Stream::record(const Record& r) {
     return;
   }
   p.entity(r, context_);
-  if ((r.type == "INSERT" || r.type == "MINSERT") && r.integer(66, 0) == 1) open_ = Open::ATTRIBS;
+  if ((r.type == "INSERT" || r.type == "MINSERT") && r.integer(66, 0) == 1) {
+    open_ = Open::ATTRIBS;
+    attribPlaces_ = p.cellPlaces(r, context_);
+  }
 }
 
 void EntityPainter::Stream::finish() {
@@ -674,9 +681,29 @@ void EntityPainter::insert(const Record& r, const PaintContext& c) {
       child.byBlockWeight = weight;
       child.layer = layer;
       drawBlock(*b, cell, r, child);
-      if (blockEntities_ > kMaxBlockEntities) return;
+      if (blockEntities_ > options_.maxBlockEntities) return;
     }
   }
+}
+
+std::vector<Affine> EntityPainter::cellPlaces(const Record& r, const PaintContext& c) const {
+  const std::int64_t cols = std::clamp<std::int64_t>(r.integer(70, 1), 1, kMaxArrayCells);
+  const std::int64_t rows = std::clamp<std::int64_t>(
+      r.integer(71, 1), 1, static_cast<std::int64_t>(kMaxArrayCells) / cols);
+  const double colSpacing = r.real(44, 0.0);
+  const double rowSpacing = r.real(45, 0.0);
+  const double rotation = r.real(50, 0.0) * kDegree;
+  std::vector<Affine> places;
+  if (!sane(colSpacing) || !sane(rowSpacing) || !sane(rotation)) return {c.toPlotter};
+  const Affine turn = compose(ocsToWorld(extrusionOf(r)), rotationZ(rotation));
+  for (std::int64_t row = 0; row < rows; ++row) {
+    for (std::int64_t col = 0; col < cols; ++col) {
+      const Point3 shift = turn.turn(
+          {static_cast<double>(col) * colSpacing, static_cast<double>(row) * rowSpacing, 0});
+      places.push_back(compose(c.toPlotter, translation(shift)));
+    }
+  }
+  return places;
 }
 
 void EntityPainter::drawBlock(const Block& b, const Affine& place, const Record& r,
@@ -713,10 +740,10 @@ void EntityPainter::drawBlock(const Block& b, const Affine& place, const Record&
   active_.push_back(&b);
   Stream stream(*this, child);
   for (const Record& e : b.entities) {
-    if (++blockEntities_ > kMaxBlockEntities) {
+    if (++blockEntities_ > options_.maxBlockEntities) {
       if (!budgetWarned_) {
         budgetWarned_ = true;
-        warn(r, "more than " + std::to_string(kMaxBlockEntities) +
+        warn(r, "more than " + std::to_string(options_.maxBlockEntities) +
                     " entities drawn from blocks: the rest of the inserts are not drawn");
       }
       break;

@@ -33,6 +33,8 @@ struct PaintOptions {
   // Paper units per reader unit, as the drawing will be placed (so that fills are a pen's width
   // apart on paper).
   double placementScale = 1.0;
+  // Entities drawn from blocks, in all inserts together, at most.
+  std::uint64_t maxBlockEntities = kMaxBlockEntities;
 };
 
 // What was drawn and skipped, by entity type, for the summary line.
@@ -77,6 +79,7 @@ class EntityPainter {
     const PaintContext& context_;
     enum class Open { NONE, POLYLINE, ATTRIBS } open_ = Open::NONE;
     Record polyline_;
+    std::vector<Affine> attribPlaces_;  // of an array insert's ATTRIBs: one for each cell
     std::vector<Record> vertices_;
     bool verticesCut_ = false;
   };
@@ -92,6 +95,9 @@ class EntityPainter {
   void entity(const Record& r, const PaintContext& c);
   void polyline(const Record& head, const std::vector<Record>& vertices, const PaintContext& c);
   void insert(const Record& r, const PaintContext& c);
+  // Where an insert's ATTRIBs go (drawn at the first cell of an array): one transform for each
+  // cell of the array.
+  std::vector<Affine> cellPlaces(const Record& r, const PaintContext& c) const;
   void drawBlock(const Block& b, const Affine& place, const Record& r, const PaintContext& c);
   void hatch(const Record& r, const PaintContext& c, const Style& s);
   void text(const Record& r, const PaintContext& c);

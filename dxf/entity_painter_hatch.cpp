@@ -39,6 +39,7 @@ class Cursor {
   void skip() { ++i_; }
   std::size_t left() const { return g_.size() - i_; }
   bool ok = true;
+  bool clamped = false;  // a count was larger than the groups that follow it
 
  private:
   const std::vector<Group>& g_;
@@ -49,10 +50,14 @@ bool saneValue(double v) {
   return std::isfinite(v) && std::fabs(v) <= 1e12;
 }
 
-// The count of a repeated item, held to what the groups left could hold.
-std::size_t countOf(double value, std::size_t left) {
-  if (!(value >= 0.0)) return 0;
-  return static_cast<std::size_t>(std::min(value, static_cast<double>(left)));
+// The count of a repeated item, held to what the groups left could hold (a count beyond that
+// marks the entity malformed).
+std::size_t countOf(double value, std::size_t left, Cursor& cur) {
+  if (!(value >= 0.0) || value > static_cast<double>(left)) {
+    cur.clamped = true;
+    return value > 0.0 ? left : 0;
+  }
+  return static_cast<std::size_t>(value);
 }
 
 }  // namespace
@@ -65,7 +70,7 @@ void EntityPainter::hatch(const Record& r, const PaintContext& c, const Style& s
   Cursor cur(r);
   std::vector<std::vector<Point3>> loops;
   if (cur.seek(91)) {
-    const std::size_t paths = countOf(cur.need(91), cur.left());
+    const std::size_t paths = countOf(cur.need(91), cur.left(), cur);
     for (std::size_t p = 0; p < paths && cur.ok; ++p) {
       if (!cur.seek(92)) break;
       const auto flags = static_cast<std::int64_t>(cur.need(92));
@@ -75,7 +80,7 @@ void EntityPainter::hatch(const Record& r, const PaintContext& c, const Style& s
         double closed = 1;
         cur.take(72, bulges);
         cur.take(73, closed);
-        const std::size_t n = countOf(cur.need(93), cur.left() / 2);
+        const std::size_t n = countOf(cur.need(93), cur.left() / 2, cur);
         std::vector<Point3> vs;
         std::vector<double> bs;
         for (std::size_t k = 0; k < n && cur.ok; ++k) {
@@ -93,7 +98,7 @@ void EntityPainter::hatch(const Record& r, const PaintContext& c, const Style& s
                       loop);
         }
       } else {
-        const std::size_t edges = countOf(cur.need(93), cur.left());
+        const std::size_t edges = countOf(cur.need(93), cur.left(), cur);
         for (std::size_t e = 0; e < edges && cur.ok; ++e) {
           const auto type = static_cast<int>(cur.need(72));
           std::vector<Point3> piece;
@@ -154,8 +159,8 @@ void EntityPainter::hatch(const Record& r, const PaintContext& c, const Style& s
             double rational = 0, periodic = 0;
             cur.take(73, rational);
             cur.take(74, periodic);
-            const std::size_t knots = countOf(cur.need(95), cur.left());
-            const std::size_t control = countOf(cur.need(96), cur.left() / 2);
+            const std::size_t knots = countOf(cur.need(95), cur.left(), cur);
+            const std::size_t control = countOf(cur.need(96), cur.left() / 2, cur);
             for (std::size_t k = 0; k < knots && cur.ok; ++k) n.knots.push_back(cur.need(40));
             for (std::size_t k = 0; k < control && cur.ok; ++k) {
               const double x = cur.need(10), y = cur.need(20);
@@ -166,7 +171,7 @@ void EntityPainter::hatch(const Record& r, const PaintContext& c, const Style& s
             if (n.weights.size() != n.control.size()) n.weights.clear();
             double fits = 0;
             if (cur.take(97, fits)) {
-              const std::size_t f = countOf(fits, cur.left() / 2);
+              const std::size_t f = countOf(fits, cur.left() / 2, cur);
               std::vector<Point3> through;
               for (std::size_t k = 0; k < f && cur.ok; ++k) {
                 const double x = cur.need(11), y = cur.need(21);
@@ -199,7 +204,7 @@ void EntityPainter::hatch(const Record& r, const PaintContext& c, const Style& s
       loops.push_back(std::move(loop));
     }
   }
-  if (!cur.ok) warn(r, "its boundary paths are malformed: drawn as far as they could be read");
+  if (!cur.ok || cur.clamped) warn(r, "its boundary paths are malformed: drawn as far as they could be read");
   for (const auto& loop : loops) {
     for (const Point3& q : loop) {
       if (!saneValue(q.x) || !saneValue(q.y)) {
@@ -223,7 +228,7 @@ void EntityPainter::hatch(const Record& r, const PaintContext& c, const Style& s
   if (pts.size() < 3) return;
   Cursor lines(r);
   if (!lines.seek(78)) return;
-  const std::size_t count = countOf(lines.need(78), lines.left());
+  const std::size_t count = countOf(lines.need(78), lines.left(), lines);
   struct SpanOut : drawing::SpanEmitter {
     explicit SpanOut(StrokeOutput& o) : out(o) {}
     void span(drawing::Point2 a, drawing::Point2 b) override {

@@ -109,8 +109,7 @@ void GroupReader::feed(std::span<const std::uint8_t> bytes) {
       lineNumber_ = 1;
       std::string head = std::move(head_);
       head_.clear();
-      std::size_t skip = head.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-      asciiBytes(reinterpret_cast<const std::uint8_t*>(head.data()) + skip, head.size() - skip);
+      asciiBytes(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
     }
   }
   if (mode_ == Mode::ASCII) {
@@ -140,6 +139,8 @@ void GroupReader::asciiBytes(const std::uint8_t* p, std::size_t n) {
 
 void GroupReader::asciiLine() {
   if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+  // A byte-order mark, as some editors write one, before the first group.
+  if (lineNumber_ == 1 && line_.rfind("\xEF\xBB\xBF", 0) == 0) line_.erase(0, 3);
   if (lineCut_) {
     handler_.groupWarning(
         drawing::InputPlace::line(lineNumber_),
