@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 
+#include "input_kind.h"
 #include "pen_map.h"
 #include "plot_calls.h"
 #include "plot_device.h"
@@ -47,6 +48,9 @@ struct PlotFileRequest {
   std::string input;     // the plot file
   std::string settings;  // a journal of `set` lines, or empty
   bool fit = false;
+  // --scale N:M: N units on paper for M units of the drawing (0 when not given).
+  double scaleN = 0.0;
+  double scaleM = 0.0;
   // --pens: how the drawing's pens become the driver's; unset: the format's default (HP-GL by
   // number).
   std::optional<drawing::PenMapping> pens;
@@ -108,7 +112,15 @@ class PlotFileSession {
                 const std::function<bool(std::string&)>& afterPiece,
                 const std::function<int()>& pages, std::string& error);
 
+  // A DXF drawing: read once to measure it (its extent does not depend on the sheet), then
+  // fitted to the paperIndex sheet or, with --scale, put centred on the smallest sheet that
+  // holds it at that scale.
+  bool prepareDxf(std::string& error);
+  bool scaled() const { return request_.scaleN > 0.0 && request_.scaleM > 0.0; }
+  std::string scaleText() const;
+
   PlotFileRequest request_;
+  DrawingFormat format_ = DrawingFormat::HPGL;
   std::string name_;  // of the input, as messages show it
   std::uint64_t size_ = 0;
   PlotDevice device_;
