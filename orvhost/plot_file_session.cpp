@@ -231,10 +231,12 @@ bool PlotFileSession::prepare(std::string& error) {
 }
 
 bool PlotFileSession::prepareDxf(std::string& error) {
-  MeasuringSink measure;
+  // One reading, kept (record_): a DXF drawing does not depend on the sheet it is read on, so
+  // the play is the record played again, placed on the sheet.
   std::unique_ptr<drawing::Source> source;
   placement_ = drawing::trueSizePlacement(device_.stepX, device_.stepY);
-  if (!readPass(device_.sheets.front(), false, measure, "measuring " + name_, source, nullptr,
+  record_.clear();
+  if (!readPass(device_.sheets.front(), false, record_, "measuring " + name_, source, nullptr,
                 nullptr, error)) {
     return false;
   }
@@ -243,6 +245,9 @@ bool PlotFileSession::prepareDxf(std::string& error) {
     return false;
   }
   const drawing::Tally t = source->tally();
+  measured_ = std::move(source);
+  replay_ = record_.complete();
+  if (!replay_) record_.clear();
   extent_ = t.hasInk ? t.inkBounds : drawing::Rect{};
   if (scaled()) {
     const double k = request_.scaleN / request_.scaleM;
