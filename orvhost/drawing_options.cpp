@@ -9,6 +9,10 @@ OptionRead readDrawingOption(const std::vector<std::string>& args, std::size_t& 
     request.fit = true;
     return OptionRead::TAKEN;
   }
+  if (a == "--reorder") {
+    request.reorder = true;
+    return OptionRead::TAKEN;
+  }
   if (a == "--with") {
     if (i + 1 >= args.size()) {
       problem = a + " needs a value";
@@ -37,7 +41,7 @@ OptionRead readDrawingOption(const std::vector<std::string>& args, std::size_t& 
 }
 
 const char* drawingOptionsUsage() {
-  return "[--with SETTINGS] [--fit] [--pens number|colour]";
+  return "[--with SETTINGS] [--fit] [--pens number|colour] [--reorder]";
 }
 
 std::string drawingOptionsText(const PlotFileRequest& request,
@@ -48,6 +52,7 @@ std::string drawingOptionsText(const PlotFileRequest& request,
   if (request.pens) {
     text += request.pens == drawing::PenMapping::BY_COLOUR ? " --pens colour" : " --pens number";
   }
+  if (request.reorder) text += " --reorder";
   return text;
 }
 

@@ -216,6 +216,10 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
                  "the sheet's edges\n",
                  name.c_str(), drawing::sheetName(device_.largest()).c_str());
   }
+  // With --reorder the drawing goes to the calls through the filter that orders it.
+  std::optional<drawing::ReorderSink> reorder;
+  if (request_.reorder) reorder.emplace(drawing, placement_);
+  drawing::Sink& sink = reorder ? static_cast<drawing::Sink&>(*reorder) : drawing;
   if (drawing.begin(static_cast<std::int16_t>(paperSheet_.index))) {
     const std::string stage = (request_.fit ? "plotting (fitted) " : "plotting ") + name;
     if (replay_) {
@@ -224,7 +228,7 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
       played_ = std::move(measured_);
       const double total = static_cast<double>(std::max<std::uint64_t>(record_.size(), 1));
       const bool replayed = record_.replay(
-          drawing,
+          sink,
           [&](std::uint64_t done) {
             if (drawing.refused()) return false;
             if (afterPiece && !afterPiece(error)) return false;
@@ -242,7 +246,7 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
         return !afterPiece || afterPiece(e);
       };
       if (!readPass(
-              sheet_, !request_.fit, drawing, stage, played_, pieceDone,
+              sheet_, !request_.fit, sink, stage, played_, pieceDone,
               [&] { return drawing.pagesBegun(); }, error) &&
           !drawing.refused()) {
         return false;
@@ -255,6 +259,7 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
     paperPaths_ += drawing.pathsWithPen(pen);
     paperDots_ += drawing.dotsWithPen(pen);
   }
+  if (reorder) reordered_ = reorder->figures();
   if (drawing.refused()) {
     error = name + ": beginPlot of page " + std::to_string(drawing.pagesBegun()) + " returned " +
             textnum::hex(static_cast<std::uint32_t>(drawing.refusedStatus())) +
@@ -282,6 +287,7 @@ std::string PlotFileSession::summaryLine() const {
     line += ", at true size";
   }
   line += " on sheet " + std::to_string(paperSheet_.index) + ", " + drawing::sheetName(paperSheet_);
+  if (reordered_) line += "; " + drawing::reorderText(*reordered_);
   for (const std::string& note : source.notes()) line += "; " + note;
   if (paperPenNote_ != PaperPenNote::NONE && (paperPaths_ > 0 || paperDots_ > 0)) {
     line += "; pen 8 prints in the paper's colour ";

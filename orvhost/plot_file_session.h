@@ -37,6 +37,7 @@
 #include "plot_device.h"
 #include "progress_meter.h"
 #include "record.h"
+#include "reorder.h"
 #include "sink.h"
 #include "source.h"
 
@@ -49,6 +50,8 @@ struct PlotFileRequest {
   // --pens: how the drawing's pens become the driver's; unset: the format's default (HP-GL by
   // number).
   std::optional<drawing::PenMapping> pens;
+  // --reorder: each page's paths drawn pen by pen in the order of least pen-up travel.
+  bool reorder = false;
   bool progress = false;  // show progress on standard error
   // The file's first word and its line (input_kind.h), for the message when it holds no HP-GL.
   std::string firstWord;
@@ -119,11 +122,12 @@ class PlotFileSession {
   std::uint64_t paperDots_ = 0;
   std::uint64_t warningsShown_ = 0;
   drawing::Placement placement_;
-  drawing::Record record_;                     // the last measuring pass, as it drew
-  std::unique_ptr<drawing::Source> measured_;  // and its reader, for the summary
-  bool replay_ = false;                        // the play is the record played again
-  std::unique_ptr<drawing::Source> played_;    // the last pass
-  ProgressMeter meter_;                        // over all the passes
+  drawing::Record record_;                            // the last measuring pass, as it drew
+  std::unique_ptr<drawing::Source> measured_;         // and its reader, for the summary
+  bool replay_ = false;                               // the play is the record played again
+  std::unique_ptr<drawing::Source> played_;           // the last pass
+  std::optional<drawing::ReorderFigures> reordered_;  // with --reorder, after play
+  ProgressMeter meter_;                               // over all the passes
 };
 
 }  // namespace orvhost
