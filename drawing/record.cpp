@@ -184,6 +184,20 @@ void Record::penWidth(double width) {
   finishCall();
 }
 
+namespace {
+
+// Writes `v` at `at` as a varint; returns the end.
+std::uint8_t* varintAt(std::uint8_t* at, std::uint64_t v) {
+  while (v >= 0x80) {
+    *at++ = static_cast<std::uint8_t>(v | 0x80);
+    v >>= 7;
+  }
+  *at++ = static_cast<std::uint8_t>(v);
+  return at;
+}
+
+}  // namespace
+
 void Record::polyline(std::span<const Point2> points) {
   if (!complete()) return;
   bool allWhole = true;
@@ -193,25 +207,33 @@ void Record::polyline(std::span<const Point2> points) {
       break;
     }
   }
-  putByte(allWhole ? POLYLINE_WHOLE : POLYLINE);
-  putVarint(points.size());
+  // At most: the code, the count, and 2 x 10 bytes (a varint) or 2 x 8 (a double) a point.
+  const std::size_t start = buffer_.size();
+  buffer_.resize(start + 1 + 10 + points.size() * 20);
+  std::uint8_t* at = buffer_.data() + start;
+  *at++ = allWhole ? POLYLINE_WHOLE : POLYLINE;
+  at = varintAt(at, points.size());
   if (allWhole) {
     std::int64_t x = 0;
     std::int64_t y = 0;
     for (const Point2& p : points) {
       const auto px = static_cast<std::int64_t>(p.x);
       const auto py = static_cast<std::int64_t>(p.y);
-      putVarint(zigzag(px - x));
-      putVarint(zigzag(py - y));
+      at = varintAt(at, zigzag(px - x));
+      at = varintAt(at, zigzag(py - y));
       x = px;
       y = py;
     }
   } else {
     for (const Point2& p : points) {
-      putDouble(p.x);
-      putDouble(p.y);
+      const std::uint64_t bits[2] = {std::bit_cast<std::uint64_t>(p.x),
+                                     std::bit_cast<std::uint64_t>(p.y)};
+      for (std::uint64_t b : bits) {
+        for (std::size_t i = 0; i < sizeof b; ++i) *at++ = static_cast<std::uint8_t>(b >> (8 * i));
+      }
     }
   }
+  buffer_.resize(static_cast<std::size_t>(at - buffer_.data()));
   finishCall();
 }
 
