@@ -12,6 +12,13 @@
 //   straight through rasterjet; and (orvhost in processes of its own, as a user runs it) the
 //   import plus the play of its journal through rasterjet beside the plot straight.
 //   The aim: an import at most 3 times one read.
+// - The generated drawing of M MB (100 by default) imported (the journal written) and plotted
+//   through penplot in-process, each beside the number-scanning loop (number_scan.h: read the
+//   file and turn every number into a double) in the same round. The aim: each at most 10 times
+//   the loop.
+// - hp2xx -m hpgl beside orvhost import and orvhost plot through penplot on Cassini, the
+//   largest public drawing that hp2xx reads (it draws nothing of the XANADU PJL job), each a
+//   whole process. The aim: orvhost at least 3 times faster.
 // - A generated drawing of M MB (100 by default) played through rasterjet and imported, each in
 //   a process of its own: time, throughput and peak resident memory (peak_memory), beside a drawing
 //   of a tenth of its size, to show that memory does not grow with the file.
@@ -29,6 +36,7 @@
 
 #include "bench_measure.h"
 #include "long_drawing.h"
+#include "number_scan.h"
 #include "plot_file_run.h"
 #include "reader.h"
 
@@ -172,6 +180,94 @@ void drawingCases(const std::string& file, int rounds) {
               bench::median(import.values) <= 3.0 ? "reached" : "not reached");
 }
 
+// The long drawing's path, written when it is missing or short.
+std::string longDrawing(std::uint64_t bytes, const std::string& name) {
+  const std::string path = kWork + "/" + name;
+  if (!(std::filesystem::exists(path) && std::filesystem::file_size(path) >= bytes) &&
+      !plotfile_test::writeLongDrawing(path, bytes)) {
+    std::fprintf(stderr, "orvhpglbench: cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+  return path;
+}
+
+void againstTheNumberLoop(int megabytes, int rounds) {
+  const std::uint64_t bytes = static_cast<std::uint64_t>(megabytes) * 1'000'000;
+  const std::string path = longDrawing(bytes, "long-" + std::to_string(megabytes) + "mb.hpgl");
+  const std::string journal = kWork + "/loop.journal";
+  const std::string plt = kWork + "/loop.plt";
+  Ratio import{"import (journal written) / the number loop"},
+      plot{"plot through penplot / the number loop"};
+  std::vector<double> loops;
+  for (int round = 0; round < rounds; ++round) {
+    bench::NumberScan scan;
+    const double loop = timed([&] { scan = bench::scanNumbers(path); });
+    if (!scan.ok || scan.numbers == 0) {
+      std::fprintf(stderr, "orvhpglbench: the number loop read nothing of %s\n", path.c_str());
+      std::exit(1);
+    }
+    const double imported = timed([&] { orvhost({"import", path, "-o", journal}); });
+    const double plotted = timed([&] { orvhost({"plot", ORV_PENPLOT, path, "-o", plt}); });
+    loops.push_back(loop);
+    import.values.push_back(imported / loop);
+    plot.values.push_back(plotted / loop);
+  }
+  std::printf(
+      "the generated drawing of %d MB against a loop that turns its numbers into doubles "
+      "(%.3f s, %.0f MB/s; median of %d):\n",
+      megabytes, bench::median(loops), static_cast<double>(bytes) / 1e6 / bench::median(loops),
+      rounds);
+  for (const Ratio* r : {&import, &plot}) {
+    const double m = bench::median(r->values);
+    std::printf("  %-62s %8.2fx (aim at most 10x: %s)\n", r->name, m,
+                m <= 10.0 ? "reached" : "not reached");
+  }
+}
+
+// A command's time as a whole process, its output thrown away.
+double commandSeconds(const std::string& command) {
+  const double start = bench::now();
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  const double seconds = bench::now() - start;
+  if (status != 0) {
+    std::fprintf(stderr, "orvhpglbench: %s failed\n", command.c_str());
+    std::exit(1);
+  }
+  return seconds;
+}
+
+void againstHp2xx(const std::string& file, int rounds) {
+#ifdef ORV_HP2XX
+  const std::string path = kDrawings + "/" + file;
+  const std::string hp2xx =
+      std::string(ORV_HP2XX) + " -q -m hpgl -f " + kWork + "/hp2xx.hpgl '" + path + "'";
+  const std::string import =
+      std::string(ORV_ORVHOST) + " import '" + path + "' -o " + kWork + "/hp2xx-vs.journal";
+  const std::string plot = std::string(ORV_ORVHOST) + " plot " + ORV_PENPLOT + " '" + path +
+                           "' -o " + kWork + "/hp2xx-vs.plt";
+  Ratio vsImport{"hp2xx -m hpgl / orvhost import"},
+      vsPlot{"hp2xx -m hpgl / orvhost plot through penplot"};
+  std::vector<double> times;
+  for (int round = 0; round < rounds; ++round) {
+    const double h = commandSeconds(hp2xx);
+    vsImport.values.push_back(h / commandSeconds(import));
+    vsPlot.values.push_back(h / commandSeconds(plot));
+    times.push_back(h);
+  }
+  std::printf("hp2xx beside orvhost on %s, whole processes (hp2xx %.2f ms; median of %d):\n",
+              file.c_str(), bench::median(times) * 1e3, rounds);
+  for (const Ratio* r : {&vsImport, &vsPlot}) {
+    const double m = bench::median(r->values);
+    std::printf("  %-62s %8.2fx (aim at least 3x: %s)\n", r->name, m,
+                m >= 3.0 ? "reached" : "not reached");
+  }
+#else
+  (void)file;
+  (void)rounds;
+  std::printf("hp2xx beside orvhost: hp2xx not found\n");
+#endif
+}
+
 void longDrawingCases(int megabytes) {
   const std::uint64_t large = static_cast<std::uint64_t>(megabytes) * 1'000'000;
   const std::uint64_t small = large / 10;
@@ -227,6 +323,8 @@ int main(int argc, char** argv) {
   std::printf("== plot files (orvhpglbench)\n");
   drawingCases("jemgreen__XANADU-PLT-test.plt", rounds);
   drawingCases("vk2bea__Cassini.hpgl", rounds);
+  againstTheNumberLoop(megabytes, std::max(3, rounds / 5));
+  againstHp2xx("vk2bea__Cassini.hpgl", rounds);
   longDrawingCases(megabytes);
   return 0;
 }

@@ -35,14 +35,28 @@ void appendArc(Point2 centre, Point2 start, double sweepDegrees, int chords,
                std::vector<Point2>& out) {
   const double sweep = std::clamp(sweepDegrees, -360.0, 360.0);
   const Point2 r = start - centre;
+  // Drawings repeat their arcs (every CI of a chord angle turns through the same angles): the
+  // cosines and sines of the last sweep are kept, the same numbers as worked out afresh.
+  thread_local double lastSweep = 0.0;
+  thread_local int lastChords = 0;
+  thread_local std::vector<Point2> turns;  // cos, sin of each chord's end
+  if (chords != lastChords || !(sweep == lastSweep) ||
+      std::signbit(sweep) != std::signbit(lastSweep)) {
+    turns.clear();
+    for (int i = 1; i <= chords; ++i) {
+      const double a = radians(sweep * i / chords);
+      turns.push_back({std::cos(a), std::sin(a)});
+    }
+    lastSweep = sweep;
+    lastChords = chords;
+  }
   for (int i = 1; i <= chords; ++i) {
     if (i == chords && std::fabs(sweep) == 360.0) {
       out.push_back(start);  // a full turn closes exactly
       break;
     }
-    const double a = radians(sweep * i / chords);
-    const double c = std::cos(a);
-    const double s = std::sin(a);
+    const double c = turns[static_cast<std::size_t>(i - 1)].x;
+    const double s = turns[static_cast<std::size_t>(i - 1)].y;
     out.push_back({centre.x + r.x * c - r.y * s, centre.y + r.x * s + r.y * c});
   }
 }

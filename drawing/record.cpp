@@ -29,8 +29,6 @@ enum Code : std::uint8_t {
 constexpr std::size_t kBlockHeader = 4;
 // `between` runs after this many calls at most.
 constexpr std::uint64_t kCallsBetween = 4096;
-// Whole numbers of this size at most are stored as whole numbers.
-constexpr double kWholeLimit = 1e15;
 
 std::uint64_t zigzag(std::int64_t v) {
   return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
@@ -39,8 +37,11 @@ std::int64_t unzigzag(std::uint64_t v) {
   return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
 }
 
-bool whole(double v) {
-  return std::fabs(v) <= kWholeLimit && std::trunc(v) == v && !(v == 0.0 && std::signbit(v));
+// `v` is a whole number of 32 bits (and not -0), in `out`.
+bool whole32(double v, std::int32_t& out) {
+  if (!(v >= -2147483648.0 && v <= 2147483647.0)) return false;
+  out = static_cast<std::int32_t>(v);
+  return static_cast<double>(out) == v && (out != 0 || !std::signbit(v));
 }
 
 // Reads the stored arguments; every read checks the end of the bytes.
@@ -72,6 +73,37 @@ class Decoder {
     }
     at_ += sizeof bits;
     v = std::bit_cast<double>(bits);
+    return true;
+  }
+  // A varint with ten bytes at least left to read.
+  std::uint64_t unchecked() {
+    std::uint64_t v = 0;
+    for (int shift = 0; shift < 70; shift += 7) {
+      const std::uint8_t b = bytes_[at_++];
+      v |= static_cast<std::uint64_t>(b & 0x7F) << (shift < 64 ? shift : 63);
+      if ((b & 0x80) == 0) break;
+    }
+    return v;
+  }
+  // The deltas of a path of whole numbers, into `points` (sized to the count).
+  bool wholePoints(std::vector<Point2>& points) {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    for (Point2& p : points) {
+      std::uint64_t dx = 0;
+      std::uint64_t dy = 0;
+      // With room for two varints of any length left, they are read without a check of every
+      // byte.
+      if (bytes_.size() - at_ >= 20) {
+        dx = unchecked();
+        dy = unchecked();
+      } else if (!varint(dx) || !varint(dy)) {
+        return false;
+      }
+      x += unzigzag(dx);
+      y += unzigzag(dy);
+      p = {static_cast<double>(x), static_cast<double>(y)};
+    }
     return true;
   }
   bool text(std::size_t length, std::string_view& s) {
@@ -106,6 +138,7 @@ Record::~Record() {
 void Record::clear() {
   buffer_.clear();
   buffer_.shrink_to_fit();
+  used_ = 0;
   calls_ = 0;
   spilled_ = 0;
   failure_.clear();
@@ -117,24 +150,32 @@ void Record::clear() {
   }
 }
 
+std::uint8_t* Record::room(std::size_t n) {
+  if (buffer_.size() - used_ < n) buffer_.resize(std::max(buffer_.size() * 2, used_ + n));
+  return buffer_.data() + used_;
+}
+
 void Record::putVarint(std::uint64_t v) {
+  std::uint8_t* at = room(10);
+  std::uint8_t* const start = at;
   while (v >= 0x80) {
-    buffer_.push_back(static_cast<std::uint8_t>(v | 0x80));
+    *at++ = static_cast<std::uint8_t>(v | 0x80);
     v >>= 7;
   }
-  buffer_.push_back(static_cast<std::uint8_t>(v));
+  *at++ = static_cast<std::uint8_t>(v);
+  used_ += static_cast<std::size_t>(at - start);
 }
 
 void Record::putDouble(double v) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
-  for (std::size_t i = 0; i < sizeof bits; ++i) {
-    buffer_.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-  }
+  std::uint8_t* at = room(sizeof bits);
+  for (std::size_t i = 0; i < sizeof bits; ++i) at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  used_ += sizeof bits;
 }
 
 void Record::finishCall() {
   ++calls_;
-  if (buffer_.size() >= memoryBound_) spill();
+  if (used_ >= memoryBound_) spill();
 }
 
 void Record::spill() {
@@ -144,7 +185,7 @@ void Record::spill() {
     const std::filesystem::path dir = std::filesystem::temp_directory_path(error);
     if (error) {
       failure_ = "no temporary directory: " + error.message();
-      buffer_.clear();
+      used_ = 0;
       return;
     }
     const std::filesystem::path file = dir / temporaryName();
@@ -152,22 +193,21 @@ void Record::spill() {
     file_.open(file, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
     if (!file_) {
       failure_ = "cannot make the temporary file " + path_;
-      buffer_.clear();
+      used_ = 0;
       return;
     }
   }
-  const std::uint32_t length = static_cast<std::uint32_t>(buffer_.size());
+  const std::uint32_t length = static_cast<std::uint32_t>(used_);
   char header[kBlockHeader];
   for (std::size_t i = 0; i < kBlockHeader; ++i) header[i] = static_cast<char>(length >> (8 * i));
   file_.write(header, kBlockHeader);
-  file_.write(reinterpret_cast<const char*>(buffer_.data()),
-              static_cast<std::streamsize>(buffer_.size()));
+  file_.write(reinterpret_cast<const char*>(buffer_.data()), static_cast<std::streamsize>(used_));
   if (!file_) {
     failure_ = "cannot write the temporary file " + path_;
   } else {
-    spilled_ += buffer_.size();
+    spilled_ += used_;
   }
-  buffer_.clear();
+  used_ = 0;
 }
 
 void Record::selectPen(int pen) {
@@ -184,34 +224,56 @@ void Record::penWidth(double width) {
   finishCall();
 }
 
+namespace {
+
+// Writes `v` at `at` as a varint; returns the end.
+std::uint8_t* varintAt(std::uint8_t* at, std::uint64_t v) {
+  while (v >= 0x80) {
+    *at++ = static_cast<std::uint8_t>(v | 0x80);
+    v >>= 7;
+  }
+  *at++ = static_cast<std::uint8_t>(v);
+  return at;
+}
+
+}  // namespace
+
 void Record::polyline(std::span<const Point2> points) {
   if (!complete()) return;
+  // At most: the code, the count, and 2 x 10 bytes (a varint) or 2 x 8 (a double) a point.
+  std::uint8_t* const start = room(1 + 10 + points.size() * 20);
+  std::uint8_t* at = start;
+  *at++ = POLYLINE_WHOLE;
+  at = varintAt(at, points.size());
+  // Whole numbers of 32 bits as deltas, while every point has them; else the doubles.
   bool allWhole = true;
+  std::int64_t x = 0;
+  std::int64_t y = 0;
   for (const Point2& p : points) {
-    if (!whole(p.x) || !whole(p.y)) {
+    std::int32_t px = 0;
+    std::int32_t py = 0;
+    if (!whole32(p.x, px) || !whole32(p.y, py)) {
       allWhole = false;
       break;
     }
+    at = varintAt(at, zigzag(px - x));
+    at = varintAt(at, zigzag(py - y));
+    x = px;
+    y = py;
   }
-  putByte(allWhole ? POLYLINE_WHOLE : POLYLINE);
-  putVarint(points.size());
-  if (allWhole) {
-    std::int64_t x = 0;
-    std::int64_t y = 0;
+  if (!allWhole) {
+    at = start;
+    *at++ = POLYLINE;
+    at = varintAt(at, points.size());
     for (const Point2& p : points) {
-      const auto px = static_cast<std::int64_t>(p.x);
-      const auto py = static_cast<std::int64_t>(p.y);
-      putVarint(zigzag(px - x));
-      putVarint(zigzag(py - y));
-      x = px;
-      y = py;
-    }
-  } else {
-    for (const Point2& p : points) {
-      putDouble(p.x);
-      putDouble(p.y);
+      const std::uint64_t bits[2] = {std::bit_cast<std::uint64_t>(p.x),
+                                     std::bit_cast<std::uint64_t>(p.y)};
+      for (std::uint64_t b : bits) {
+        for (std::size_t i = 0; i < sizeof b; ++i) *at++ = static_cast<std::uint8_t>(b >> (8 * i));
+      }
     }
   }
+  used_ += static_cast<std::size_t>(at - start);
   finishCall();
 }
 
@@ -241,7 +303,8 @@ void Record::warning(InputPlace where, std::string_view message) {
   putByte(where.unit == InputPlace::Unit::LINE ? 1 : 0);
   putVarint(where.at);
   putVarint(message.size());
-  buffer_.insert(buffer_.end(), message.begin(), message.end());
+  std::memcpy(room(message.size()), message.data(), message.size());
+  used_ += message.size();
   finishCall();
 }
 
@@ -271,19 +334,12 @@ bool Record::play(std::span<const std::uint8_t> bytes, Sink& sink,
         std::uint64_t count = 0;
         if (!in.varint(count) || count > bytes.size()) return false;
         points_.resize(static_cast<std::size_t>(count));
-        std::int64_t x = 0;
-        std::int64_t y = 0;
-        for (Point2& p : points_) {
-          if (code == POLYLINE) {
+        if (code == POLYLINE_WHOLE) {
+          if (!in.wholePoints(points_)) return false;
+        } else {
+          for (Point2& p : points_) {
             if (!in.number(p.x) || !in.number(p.y)) return false;
-            continue;
           }
-          std::uint64_t dx = 0;
-          std::uint64_t dy = 0;
-          if (!in.varint(dx) || !in.varint(dy)) return false;
-          x += unzigzag(dx);
-          y += unzigzag(dy);
-          p = {static_cast<double>(x), static_cast<double>(y)};
         }
         sink.polyline(points_);
         break;
@@ -362,7 +418,7 @@ bool Record::replay(Sink& sink, const std::function<bool(std::uint64_t)>& betwee
       return false;
     }
   }
-  if (!play(buffer_, sink, between, played, stopped)) {
+  if (!play(std::span<const std::uint8_t>(buffer_.data(), used_), sink, between, played, stopped)) {
     if (!stopped) error = "the drawing's record is damaged";
     return false;
   }

@@ -10,7 +10,7 @@
 // Memory is bounded: the calls are held in memory up to `memoryBound` bytes, and beyond that
 // go, a block at a time, to a temporary file of the system's temporary directory that the
 // Record owns and removes when it is destroyed or cleared. A path whose points are all whole
-// numbers takes a few bytes a point (deltas); any other point takes its two doubles.
+// numbers of 32 bits takes a few bytes a point (deltas); any other point takes its two doubles.
 //
 // When the temporary file cannot be made or written, the Record stops storing (complete() is
 // false, failure() says why) and the caller reads the file again instead. One thread; a Record
@@ -58,7 +58,7 @@ class Record : public Sink {
 
   // Calls stored, and their size in bytes (in memory and in the file).
   std::uint64_t calls() const { return calls_; }
-  std::uint64_t size() const { return spilled_ + buffer_.size(); }
+  std::uint64_t size() const { return spilled_ + used_; }
   // Whether part of the record is in the temporary file.
   bool spilled() const { return spilled_ > 0; }
 
@@ -73,7 +73,13 @@ class Record : public Sink {
  private:
   void finishCall();
   void spill();
-  void putByte(std::uint8_t b) { buffer_.push_back(b); }
+  // `n` bytes of room at the end of the calls in memory (the buffer grows, never shrinks, until
+  // clear()).
+  std::uint8_t* room(std::size_t n);
+  void putByte(std::uint8_t b) {
+    *room(1) = b;
+    ++used_;
+  }
   void putVarint(std::uint64_t v);
   void putDouble(double v);
   // Decodes whole calls of `bytes` into `sink`; false when they do not decode (a damaged
@@ -82,7 +88,8 @@ class Record : public Sink {
             const std::function<bool(std::uint64_t)>& between, std::uint64_t base, bool& stopped);
 
   std::size_t memoryBound_;
-  std::vector<std::uint8_t> buffer_;  // calls not yet in the file
+  std::vector<std::uint8_t> buffer_;  // calls not yet in the file: the first used_ bytes
+  std::size_t used_ = 0;
   std::uint64_t calls_ = 0;
   std::uint64_t spilled_ = 0;  // bytes in the file, block headers left out
   std::string path_;           // of the temporary file, once made

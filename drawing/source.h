@@ -27,7 +27,8 @@ struct Tally {
   std::uint64_t warnings = 0;  // all of them, also those not sent to the sink
   bool hasInk = false;
   Rect inkBounds;  // of everything sent (when hasInk)
-  // The ink with what the sheet's edges cut away of it (a reader that does not cut: the ink).
+  // The ink with what the sheet's edges cut away of it, where a reader cuts at them (a reader
+  // that leaves hasReach false: its ink is its reach).
   bool hasReach = false;
   Rect reachBounds;
   // The drawing set a page of its own that reaches beyond the sheet it was read on (HP-GL's

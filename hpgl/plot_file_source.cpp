@@ -1,5 +1,7 @@
 #include "plot_file_source.h"
 
+#include <algorithm>
+
 namespace hpgl {
 
 namespace {
@@ -21,8 +23,15 @@ drawing::Tally PlotFileSource::tally() const {
   t.hasInk = s.hasInk;
   t.inkBounds = s.inkBounds;
   t.pageBeyondSheet = s.pageBeyondSheet;
-  t.hasReach = s.hasReach;
-  t.reachBounds = s.reachBounds;
+  t.hasReach = s.hasInk || s.hasCutAway;
+  if (s.hasInk && s.hasCutAway) {
+    t.reachBounds = {std::min(s.inkBounds.xMin, s.cutAwayBounds.xMin),
+                     std::min(s.inkBounds.yMin, s.cutAwayBounds.yMin),
+                     std::max(s.inkBounds.xMax, s.cutAwayBounds.xMax),
+                     std::max(s.inkBounds.yMax, s.cutAwayBounds.yMax)};
+  } else {
+    t.reachBounds = s.hasInk ? s.inkBounds : s.cutAwayBounds;
+  }
   t.hasPage = s.plotSizeRequested;
   t.page = {0.0, 0.0, s.requestedWidth, s.requestedHeight};
   return t;

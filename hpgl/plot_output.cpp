@@ -59,13 +59,13 @@ bool PlotOutput::ready() {
   return true;
 }
 
-void PlotOutput::noteReach(Point2 p) {
-  if (!summary_.hasReach) {
-    summary_.hasReach = true;
-    summary_.reachBounds = {p.x, p.y, p.x, p.y};
+void PlotOutput::noteCutAway(Point2 p) {
+  if (!summary_.hasCutAway) {
+    summary_.hasCutAway = true;
+    summary_.cutAwayBounds = {p.x, p.y, p.x, p.y};
     return;
   }
-  Rect& b = summary_.reachBounds;
+  Rect& b = summary_.cutAwayBounds;
   b.xMin = std::min(b.xMin, p.x);
   b.yMin = std::min(b.yMin, p.y);
   b.xMax = std::max(b.xMax, p.x);
@@ -79,16 +79,15 @@ void PlotOutput::noteCut(Point2 from, Point2 to) {
   bool cutStart = false;
   bool cutEnd = false;
   if (from == to) {
-    if (reachClip_.contains(from)) noteReach(frame_.toSheet(from));
+    if (reachClip_.contains(from)) noteCutAway(frame_.toSheet(from));
     return;
   }
   if (!clipSegment(a, b, reachClip_, cutStart, cutEnd)) return;
-  noteReach(frame_.toSheet(a));
-  noteReach(frame_.toSheet(b));
+  noteCutAway(frame_.toSheet(a));
+  noteCutAway(frame_.toSheet(b));
 }
 
 void PlotOutput::noteInk(Point2 p) {
-  noteReach(p);
   if (!summary_.hasInk) {
     summary_.hasInk = true;
     summary_.inkBounds = {p.x, p.y, p.x, p.y};

@@ -67,9 +67,9 @@ class PlotOutput : private DashEmitter {
   void flush();
   void noteInk(Point2 sheetPoint);
   // What the sheet's edges cut away of a point or a vector (in plotter units) that a larger
-  // sheet would show: its reach.
+  // sheet would show.
   void noteCut(Point2 from, Point2 to);
-  void noteReach(Point2 sheetPoint);
+  void noteCutAway(Point2 sheetPoint);
 
   Sink& sink_;
   Summary& summary_;

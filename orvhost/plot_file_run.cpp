@@ -34,16 +34,28 @@ int fail(const std::string& message) {
   return 1;
 }
 
-// The plot output goes straight to its file as the driver sends it.
+// The plot output goes to its file as the driver sends it, gathered into blocks of this size
+// (a driver sends a few bytes a call).
+constexpr std::size_t kOutputBlock = 64 * 1024;
+
 struct OutputSaver {
   OutputFile* file;
   bool failed = false;
   std::string error;
+  std::string pending;  // bytes not yet written
+
+  void flush() {
+    if (!failed && !pending.empty() && !file->write(pending.data(), pending.size(), error)) {
+      failed = true;
+    }
+    pending.clear();
+  }
 };
 
 void ORV_CDECL saveOutput(const std::uint8_t* bytes, std::uint32_t size, void* context) {
   auto* saver = static_cast<OutputSaver*>(context);
-  if (!saver->failed && !saver->file->write(bytes, size, saver->error)) saver->failed = true;
+  saver->pending.append(reinterpret_cast<const char*>(bytes), size);
+  if (saver->pending.size() >= kOutputBlock) saver->flush();
 }
 
 // Saves the trace collected since the last save and empties the host's copy.
@@ -88,13 +100,15 @@ int runPlotFile(const std::string& module, std::uint32_t hostVersion,
   const bool tracing = !tracePath.empty();
   ok = ok && out.open(outPath, error) && (!tracing || trace.open(tracePath, error));
   if (ok) {
-    OutputSaver saver{&out, false, {}};
+    OutputSaver saver{&out, false, {}, {}};
+    saver.pending.reserve(2 * kOutputBlock);
     orvHost_setOutputSink(&saveOutput, &saver);
     LivePlotCalls calls(input);
     setCrashContext("playing " + input);
     ok = session.play(
         calls,
         [&](std::string& e) {
+          saver.flush();
           if (saver.failed) {
             e = saver.error;
             return false;
@@ -103,6 +117,7 @@ int runPlotFile(const std::string& module, std::uint32_t hostVersion,
         },
         error);
     orvHost_setOutputSink(nullptr, nullptr);
+    saver.flush();
     if (ok && saver.failed) {
       error = saver.error;
       ok = false;

@@ -188,15 +188,18 @@ bool PlotFileSession::prepare(std::string& error) {
     // A drawing that gives its page (PS) goes on the sheet that holds the page, whatever its
     // ink; any other on the sheet that holds its ink, with what this sheet cut away of it.
     const int at = next;
-    const bool sized = s.hasReach || s.hasPage;
-    drawing::Rect wanted = s.reachBounds;
+    // (A reader that gives no reach cuts nothing: its ink is its reach.)
+    const bool hasReach = s.hasReach || s.hasInk;
+    const drawing::Rect reach = s.hasReach ? s.reachBounds : s.inkBounds;
+    const bool sized = hasReach || s.hasPage;
+    drawing::Rect wanted = reach;
     if (s.hasPage) {
       // Drivers round the page up: a Windows driver asks for A4 as PS11882,8402.
       wanted = {s.page.xMin, s.page.yMin, s.page.xMax - kPageRounding, s.page.yMax - kPageRounding};
     }
     const bool fits = drawing::fits(wanted, sheet);
     next = sized && !fits ? drawing::sheetFitting(device_.sheetList(), wanted, at) : -1;
-    tooLarge_ = s.hasReach && !drawing::fits(s.reachBounds, sheet) && next < 0;
+    tooLarge_ = hasReach && !drawing::fits(reach, sheet) && next < 0;
   }
   if (!hasInk) extent_ = {};
   // The play reads the drawing on sheet_ as the last pass did: the record is that play.

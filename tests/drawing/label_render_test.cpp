@@ -191,6 +191,30 @@ TEST(LabelRender, PlacesTheLabelForEachOrigin) {
 }
 
 // Each line of a label is placed on its own, from where it begins, by the cells it holds.
+// Origins 11 to 19 stand off from the pen by half a character width along the label and half a
+// character height across it, which a character taller than it is wide tells apart: 400 wide,
+// 600 high, "HH" 1000 long.
+TEST(LabelRender, OriginsElevenToNineteenStandOffByHalfACharacter) {
+  struct OriginCase {
+    int origin;
+    Point2 corner;  // the lower left of what is drawn, from the pen
+  };
+  const OriginCase cases[] = {
+      {11, {200, 300}},   {12, {200, -300}},   {13, {200, -900}},
+      {14, {-500, 300}},  {15, {-500, -300}},  {16, {-500, -900}},
+      {17, {-1200, 300}}, {18, {-1200, -300}}, {19, {-1200, -900}},
+  };
+  for (const OriginCase& c : cases) {
+    LabelState state{.width = kCm, .height = 600, .origin = c.origin};
+    LabelCursor cursor{kStart, kStart};
+    const LabelStrokes strokes = renderLabel(state, "HH", cursor);
+    const Point2 corner = kStart + c.corner;
+    const Box want{corner.x, corner.y, corner.x + 1000, corner.y + 600};
+    EXPECT_TRUE(near(bounds(strokes), want))
+        << "LO" << c.origin << ": strokes in " << show(bounds(strokes)) << ", want " << show(want);
+  }
+}
+
 TEST(LabelRender, PlacesEachLineForTheOrigin) {
   struct LineCase {
     const char* name;
@@ -398,7 +422,7 @@ TEST(LabelRender, CharacterCellMovesBySpacesAndLines) {
   struct MoveCase {
     const char* name;
     LabelState state;
-    double spaces, lines;  // CP's lines: positive is up, toward the characters' tops
+    double spaces, lines;  // as CP has them: positive lines go up, negative down
     Point2 pen, newLine;   // after the move, from pen (300, 0) and carriage return (-500, 0)
   };
   // One case a row or two, not one field a line:
