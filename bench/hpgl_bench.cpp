@@ -15,6 +15,7 @@
 // - A generated drawing of M MB (100 by default) played through rasterjet and imported, each in
 //   a process of its own: time, throughput and peak resident memory (peak_memory), beside a drawing
 //   of a tenth of its size, to show that memory does not grow with the file.
+// - --reorder beside the plain play (reorder_bench.h).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "long_drawing.h"
 #include "plot_file_run.h"
 #include "reader.h"
+#include "reorder_bench.h"
 
 namespace {
 
@@ -228,5 +230,7 @@ int main(int argc, char** argv) {
   drawingCases("jemgreen__XANADU-PLT-test.plt", rounds);
   drawingCases("vk2bea__Cassini.hpgl", rounds);
   longDrawingCases(megabytes);
+  bench::reorderCases(kDrawings, kWork, kWork + "/long-" + std::to_string(megabytes) + "mb.hpgl",
+                      std::min(rounds, 5));
   return 0;
 }

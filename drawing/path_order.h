@@ -46,7 +46,7 @@ struct OrderBudget {
   // turned round in the order); bounds the time to about that many steps per item.
   std::uint32_t workPerItem = 48;
   // Neighbours that the improvement weighs for each item.
-  std::uint32_t neighbours = 8;
+  std::uint32_t neighbours = 6;
 };
 
 // The vertex an item is entered at, and the one it is left at.

@@ -34,8 +34,15 @@ class PointIndex {
   // Takes point `id` out; nothing when it is out already.
   void remove(std::uint32_t id);
 
-  // Appends to `out` the up to `k` points nearest to `p`, nearest first, of all the points given
-  // (removed or not).
+  // Appends to `out` the points that share the leaf of the tree with point `id` (the few,
+  // up to 8, points near it that the tree keeps together): near points found at no cost of
+  // distances, for sets too large for a k-nearest search of every point.
+  void leafMates(std::uint32_t id, std::vector<std::uint32_t>& out) const;
+
+  static constexpr std::size_t kMaxNearest = 32;
+
+  // Appends to `out` the up to `k` (at most kMaxNearest) points nearest to `p`, nearest first,
+  // of all the points given (removed or not).
   void nearestAll(StepPoint p, std::size_t k, std::vector<std::uint32_t>& out) const;
 
  private:
@@ -43,15 +50,23 @@ class PointIndex {
     StepPoint at;
     std::uint32_t id;
   };
-  std::size_t root() const { return nodes_.size() / 2; }
-  void build(std::size_t lo, std::size_t hi);
+  // Ranges of at most this many points are leaves, searched point by point.
+  static constexpr std::size_t kLeaf = 8;
+  std::size_t root() const { return nodes_.size() <= kLeaf ? 0 : nodes_.size() / 2; }
+  struct Box {
+    std::int32_t x0, y0, x1, y1;
+  };
+  void build(std::size_t lo, std::size_t hi, Box box);
   void searchNearest(std::size_t lo, std::size_t hi, StepPoint p, double& best,
                      std::uint32_t& found) const;
+  struct NearestSet;
+  void searchAll(std::size_t lo, std::size_t hi, StepPoint p, NearestSet& set) const;
   double axisGap(std::size_t node, StepPoint p) const;
 
   StepMetric metric_;
-  // The tree in one array: the range [lo, hi) has its node at lo + (hi - lo) / 2, split along
-  // axis_[node] (0: x, 1: y), the lower side before it and the upper side after it.
+  // The tree in one array: a range [lo, hi) of more than kLeaf points has its node at
+  // lo + (hi - lo) / 2, split along axis_[node] (0: x, 1: y), the lower side before it and the
+  // upper side after it; a smaller range is a leaf, its live count kept at lo.
   std::vector<Node> nodes_;
   std::vector<std::uint32_t> live_;  // points not removed in the node's range
   std::vector<std::uint8_t> axis_;
