@@ -59,7 +59,10 @@ class Improver {
         d_(metric),
         n_(static_cast<std::ptrdiff_t>(tour.size())),
         pos_(tour.size()),
-        budget_(static_cast<std::uint64_t>(budget.workPerItem) * tour.size()) {
+        exactUpTo_(budget.exactUpTo),
+        budget_(static_cast<std::uint64_t>(tour.size() > budget.exactUpTo ? budget.largeWorkPerItem
+                                                                          : budget.workPerItem) *
+                tour.size()) {
     for (std::size_t i = 0; i < tour.size(); ++i)
       pos_[tour[i].item] = static_cast<std::uint32_t>(i);
     findNeighbours(index, budget.neighbours);
@@ -80,7 +83,6 @@ class Improver {
 
  private:
   static constexpr double kGain = 1e-6;  // plotter units: less is no gain
-  static constexpr std::size_t kExactNeighbours = 50'000;
 
   StepPoint A(std::ptrdiff_t i) const {
     return entryOf(items_, tour_[static_cast<std::size_t>(i)]);
@@ -100,7 +102,7 @@ class Improver {
     std::vector<std::uint32_t> near;
     // Beyond this many items, the points that the tree keeps beside each end stand for its
     // nearest (a search of the k nearest for every end would take most of the time).
-    const bool large = tour_.size() > kExactNeighbours;
+    const bool large = tour_.size() > exactUpTo_;
     for (const Visit& v : tour_) {
       near.clear();
       const std::uint32_t entry = items_.first[v.item] + v.vertex;
@@ -273,20 +275,12 @@ class Improver {
   std::uint32_t k_ = 0;
   std::vector<std::uint32_t> neighbours_;  // k_ for each item, kNone where there are fewer
   std::vector<std::uint32_t> startNeighbours_;
+  std::size_t exactUpTo_;
   std::uint64_t budget_;
   std::uint64_t work_ = 0;
 };
 
 }  // namespace
-
-StepPoint entryOf(const OrderItems& items, Visit v) {
-  return items.vertices[items.first[v.item] + v.vertex];
-}
-
-StepPoint exitOf(const OrderItems& items, Visit v) {
-  if (items.closed[v.item] || countOf(items, v.item) < 2) return entryOf(items, v);
-  return items.vertices[items.first[v.item] + (v.vertex ^ 1u)];
-}
 
 double travelOf(const OrderItems& items, std::span<const Visit> order, StepPoint start,
                 const StepMetric& metric) {
