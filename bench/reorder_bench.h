@@ -1,6 +1,6 @@
 // --reorder's benchmark: its time and memory beside the plain play, and the travel it saves, on
-// the largest public drawing, the long generated drawing and pages of a million paths and of
-// dots (stipple), each run of orvhost in a process of its own.
+// the largest public drawing, the long generated drawing and pages of a million paths, of
+// dots (stipple) and of closed rings, each run of orvhost in a process of its own.
 #pragma once
 
 #include <string>
