@@ -1,5 +1,7 @@
 #include "input_kind.h"
 
+#include <string_view>
+
 #include "journal_language.h"
 
 namespace orvhost {
@@ -27,6 +29,15 @@ bool endsJournalWord(int c) {
 }  // namespace
 
 InputKind inputKind(std::istream& in, std::string* firstWord, int* line) {
+  // A DXF file is a drawing, though its first line may look like a journal's (a binary DXF
+  // starts with "AutoCAD Binary DXF").
+  if (drawingFormat(in) == DrawingFormat::DXF) {
+    if (firstWord != nullptr) firstWord->clear();
+    if (line != nullptr) *line = 1;
+    return InputKind::PLOT_FILE;
+  }
+  in.clear();
+  in.seekg(0);
   std::string word;
   int lineNumber = 1;
   bool comment = false;  // the first thing on the first line is a `#` comment
@@ -82,6 +93,46 @@ InputKind inputKind(std::istream& in, std::string* firstWord, int* line) {
   const bool inForm = lettersOnly && name.size() >= kShortestCommand &&
                       name.size() <= kLongestWord && endsJournalWord(after);
   return inForm ? InputKind::JOURNAL : InputKind::PLOT_FILE;
+}
+
+DrawingFormat drawingFormat(std::istream& in) {
+  static constexpr char kSentinel[] = "AutoCAD Binary DXF\r\n\x1a";  // and its NUL
+  char head[22] = {};
+  in.read(head, sizeof head);
+  if (in.gcount() == sizeof head && std::string_view(head, 21) == kSentinel && head[21] == '\0') {
+    return DrawingFormat::DXF;
+  }
+  in.clear();
+  in.seekg(0);
+  // A line at most this long is read (a comment longer than this is no DXF's).
+  constexpr std::size_t kLongestLine = 4096;
+  auto readLine = [&](std::string& line) {
+    line.clear();
+    for (std::istream::int_type c = in.get(); c != std::istream::traits_type::eof(); c = in.get()) {
+      if (c == '\n') return true;
+      if (line.size() >= kLongestLine) return false;
+      line.push_back(static_cast<char>(c));
+    }
+    return !line.empty();
+  };
+  auto trim = [](std::string& s) {
+    if (s.rfind("\xEF\xBB\xBF", 0) == 0) s.erase(0, 3);
+    while (!s.empty() && isBlank(static_cast<unsigned char>(s.back()))) s.pop_back();
+    std::size_t i = 0;
+    while (i < s.size() && isBlank(static_cast<unsigned char>(s[i]))) ++i;
+    s.erase(0, i);
+  };
+  std::string code;
+  std::string value;
+  // Comments first, however many; each is two lines.
+  for (int groups = 0; groups < 100000; ++groups) {
+    if (!readLine(code) || !readLine(value)) return DrawingFormat::HPGL;
+    trim(code);
+    trim(value);
+    if (code == "999") continue;
+    return code == "0" && value == "SECTION" ? DrawingFormat::DXF : DrawingFormat::HPGL;
+  }
+  return DrawingFormat::HPGL;
 }
 
 }  // namespace orvhost

@@ -10,6 +10,7 @@
 
 #include "display_text.h"
 #include "drawing_calls.h"
+#include "dxf_source.h"
 #include "journal.h"
 #include "number_text.h"
 #include "orvanta_control.h"
@@ -22,17 +23,22 @@ namespace orvhost {
 
 namespace {
 
+// A page (PS) this much larger than a sheet still goes on it (plotter units: half a millimetre).
+constexpr double kPageRounding = 20.0;
+
 // The file is read in pieces of this size; the reader keeps nothing of them.
 constexpr std::size_t kPieceSize = 256 * 1024;
 
 // The sheet as the reader plots on it; `clip`: cut at the sheet's edges, as a plotter does.
-drawing::Device readerDevice(const drawing::Sheet& sheet, bool clip,
-                             const PlotFileRequest& request) {
+drawing::Device readerDevice(const drawing::Sheet& sheet, bool clip, const PlotFileRequest& request,
+                             DrawingFormat format) {
   drawing::Device d;
   d.width = sheet.width;
   d.height = sheet.height;
   d.clipToSheet = clip;
-  d.penMapping = request.pens.value_or(drawing::PenMapping::BY_NUMBER);
+  d.penMapping =
+      request.pens.value_or(format == DrawingFormat::DXF ? drawing::PenMapping::BY_COLOUR
+                                                         : drawing::PenMapping::BY_NUMBER);
   return d;
 }
 
@@ -44,8 +50,16 @@ std::string firstWord(const std::string& line) {
   return word;
 }
 
-// The reader of the file's format, drawing into `sink`.
-std::unique_ptr<drawing::Source> openSource(const drawing::Device& device, drawing::Sink& sink) {
+// The reader of the file's format, drawing into `sink`; `placementScale`: how the DXF reader's
+// drawing will be scaled on paper.
+std::unique_ptr<drawing::Source> openSource(DrawingFormat format, const drawing::Device& device,
+                                            double placementScale, drawing::Sink& sink) {
+  if (format == DrawingFormat::DXF) {
+    dxf::ReaderOptions options;
+    options.pens = device.penMapping;
+    options.placementScale = placementScale;
+    return std::make_unique<dxf::DrawingSource>(sink, options);
+  }
   return std::make_unique<hpgl::PlotFileSource>(device, sink);
 }
 
@@ -106,7 +120,8 @@ bool PlotFileSession::readPass(const drawing::Sheet& sheet, bool clip, drawing::
     return false;
   }
   meter_.stage(stage);
-  source = openSource(readerDevice(sheet, clip, request_), sink);
+  source =
+      openSource(format_, readerDevice(sheet, clip, request_, format_), placement_.scale, sink);
   drawing::Source& reader = *source;
   std::vector<char> piece(kPieceSize);
   while (in) {
@@ -133,6 +148,15 @@ bool PlotFileSession::prepare(std::string& error) {
   size_ = std::filesystem::file_size(pathFromUtf8(request_.input), sizeError);
   if (sizeError) size_ = 0;
   meter_.setTotal(size_);
+  {
+    std::ifstream in(pathFromUtf8(request_.input), std::ios::binary);
+    if (!in) {
+      error = "cannot read " + escapeForDisplay(request_.input);
+      return false;
+    }
+    format_ = drawingFormat(in);
+  }
+  if (format_ == DrawingFormat::DXF) return prepareDxf(error);
 
   // The measuring passes, uncut: the smallest sheet first, then the smallest that the extent
   // measured so far fits, until the drawing fits the sheet it was read on. The last pass is
@@ -143,8 +167,9 @@ bool PlotFileSession::prepare(std::string& error) {
     const drawing::Sheet& sheet = device_.sheets[static_cast<std::size_t>(next)];
     std::unique_ptr<drawing::Source> source;
     record_.clear();
-    if (!readPass(sheet, false, record_, "measuring " + name_ + " on " + drawing::sheetName(sheet),
-                  source, nullptr, nullptr, error)) {
+    if (!readPass(sheet, !request_.fit, record_,
+                  "measuring " + name_ + " on " + drawing::sheetName(sheet), source, nullptr,
+                  nullptr, error)) {
       return false;
     }
     const drawing::Tally s = source->tally();
@@ -160,18 +185,22 @@ bool PlotFileSession::prepare(std::string& error) {
     extent_ = s.inkBounds;
     hasInk = s.hasInk;
     measured_ = std::move(source);
+    // A drawing that gives its page (PS) goes on the sheet that holds the page, whatever its
+    // ink; any other on the sheet that holds its ink, with what this sheet cut away of it.
     const int at = next;
-    const bool fits = drawing::fits(s.inkBounds, sheet);
-    next = hasInk && !fits ? drawing::sheetFitting(device_.sheetList(), s.inkBounds, at) : -1;
-    tooLarge_ = hasInk && !fits && next < 0;
+    const bool sized = s.hasReach || s.hasPage;
+    drawing::Rect wanted = s.reachBounds;
+    if (s.hasPage) {
+      // Drivers round the page up: a Windows driver asks for A4 as PS11882,8402.
+      wanted = {s.page.xMin, s.page.yMin, s.page.xMax - kPageRounding, s.page.yMax - kPageRounding};
+    }
+    const bool fits = drawing::fits(wanted, sheet);
+    next = sized && !fits ? drawing::sheetFitting(device_.sheetList(), wanted, at) : -1;
+    tooLarge_ = s.hasReach && !drawing::fits(s.reachBounds, sheet) && next < 0;
   }
   if (!hasInk) extent_ = {};
-  // The play reads the drawing on sheet_ as the last pass did, only cut at the sheet's edges
-  // without --fit: the record is that play when the cut takes nothing away.
-  const drawing::Tally measured = measured_->tally();
-  const bool onSheet = !hasInk || (extent_.xMin >= 0.0 && extent_.yMin >= 0.0 &&
-                                   extent_.xMax <= sheet_.width && extent_.yMax <= sheet_.height);
-  replay_ = record_.complete() && (request_.fit || (onSheet && !measured.pageBeyondSheet));
+  // The play reads the drawing on sheet_ as the last pass did: the record is that play.
+  replay_ = record_.complete();
   if (!replay_) record_.clear();
 
   if (request_.fit) {
@@ -185,11 +214,68 @@ bool PlotFileSession::prepare(std::string& error) {
     paperSheet_ = *target;
     placement_ = hasInk ? drawing::fitPlacement(device_.stepX, device_.stepY, extent_, *target)
                         : drawing::trueSizePlacement(device_.stepX, device_.stepY);
+  } else if (scaled()) {
+    // N:M times the true size, on the smallest sheet that holds it so.
+    const double k = request_.scaleN / request_.scaleM;
+    const drawing::Rect ink{extent_.xMin * k, extent_.yMin * k, extent_.xMax * k, extent_.yMax * k};
+    const int at = hasInk ? drawing::sheetFitting(device_.sheetList(), ink, -1) : 0;
+    paperSheet_ = device_.sheets[static_cast<std::size_t>(at < 0 ? 0 : at)];
+    tooLarge_ = hasInk && !drawing::fits(ink, paperSheet_);
+    placement_ = drawing::trueSizePlacement(device_.stepX, device_.stepY);
+    placement_.scale = k;
   } else {
     paperSheet_ = sheet_;
     placement_ = drawing::trueSizePlacement(device_.stepX, device_.stepY);
   }
   return true;
+}
+
+bool PlotFileSession::prepareDxf(std::string& error) {
+  // One reading, kept (record_): a DXF drawing does not depend on the sheet it is read on, so
+  // the play is the record played again, placed on the sheet.
+  std::unique_ptr<drawing::Source> source;
+  placement_ = drawing::trueSizePlacement(device_.stepX, device_.stepY);
+  record_.clear();
+  if (!readPass(device_.sheets.front(), false, record_, "measuring " + name_, source, nullptr,
+                nullptr, error)) {
+    return false;
+  }
+  if (!source->heldDrawing()) {
+    error = name_ + " holds no DXF section";
+    return false;
+  }
+  const drawing::Tally t = source->tally();
+  measured_ = std::move(source);
+  replay_ = record_.complete();
+  if (!replay_) record_.clear();
+  extent_ = t.hasInk ? t.inkBounds : drawing::Rect{};
+  if (scaled()) {
+    const double k = request_.scaleN / request_.scaleM;
+    const drawing::Rect ink{0.0, 0.0, (extent_.xMax - extent_.xMin) * k,
+                            (extent_.yMax - extent_.yMin) * k};
+    const int at = drawing::sheetFitting(device_.sheetList(), ink, -1);
+    paperSheet_ = device_.sheets[static_cast<std::size_t>(at < 0 ? 0 : at)];
+    tooLarge_ = !drawing::fits(ink, paperSheet_);
+    placement_ = drawing::trueSizePlacement(device_.stepX, device_.stepY);
+    placement_.scale = k;
+    placement_.from = {(extent_.xMin + extent_.xMax) / 2, (extent_.yMin + extent_.yMax) / 2};
+    placement_.to = {paperSheet_.width / 2, paperSheet_.height / 2};
+  } else {
+    const drawing::Sheet* target = device_.sheetAt(device_.paperIndex);
+    if (target == nullptr) {
+      error = "paperIndex " + std::to_string(device_.paperIndex) + " names no sheet";
+      return false;
+    }
+    paperSheet_ = *target;
+    placement_ = t.hasInk ? drawing::fitPlacement(device_.stepX, device_.stepY, extent_, *target)
+                          : drawing::trueSizePlacement(device_.stepX, device_.stepY);
+  }
+  sheet_ = paperSheet_;
+  return true;
+}
+
+std::string PlotFileSession::scaleText() const {
+  return textnum::shortest(request_.scaleN) + ":" + textnum::shortest(request_.scaleM);
 }
 
 bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::string&)>& afterPiece,
@@ -238,8 +324,8 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
         return !afterPiece || afterPiece(e);
       };
       if (!readPass(
-              sheet_, !request_.fit, sink, stage, played_, pieceDone,
-              [&] { return drawing.pagesBegun(); }, error) &&
+              sheet_, !request_.fit && format_ == DrawingFormat::HPGL, sink, stage, played_,
+              pieceDone, [&] { return drawing.pagesBegun(); }, error) &&
           !drawing.refused()) {
         return false;
       }
@@ -271,7 +357,9 @@ std::string PlotFileSession::summaryLine() const {
   if (!played_) return name_ + ": nothing played";
   const drawing::Source& source = *played_;
   std::string line = name_ + ": " + source.drawnText();
-  if (request_.fit) {
+  if (scaled()) {
+    line += ", at " + scaleText();
+  } else if (request_.fit || format_ == DrawingFormat::DXF) {
     char scale[32];
     std::snprintf(scale, sizeof scale, "%.3g", placement_.scale);
     line += ", scaled by " + std::string(scale) + " to fit";

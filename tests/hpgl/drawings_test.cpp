@@ -55,7 +55,7 @@ TEST(Drawings, TheManifestListsEveryDrawing) {
     EXPECT_EQ(std::to_string(readFile(name).size()), f[5]) << name;
     ++files;
   }
-  EXPECT_EQ(files, 5);
+  EXPECT_EQ(files, 11);  // 5 HP-GL files, 6 DXF drawings
 }
 
 TEST(Drawings, EachPlaysWhole) {

@@ -2,7 +2,8 @@
 # without and with --reorder, and travel_check compares the reordered journal's pen-up travel
 # with a plain greedy order of its own on the plain one (at most it on each drawing, at most 0.9
 # of it over all). The reordered import's summary must tell the travel. Variables: EMULATOR
-# (may be empty), ORVHOST, DRAWINGS, TRAVEL_CHECK, WORK.
+# (may be empty), ORVHOST, DRAWINGS, TRAVEL_CHECK, WORK, EACH_ONLY (the drawings are a few of them:
+# only the aim on each).
 include(${CMAKE_CURRENT_LIST_DIR}/reorder_drawings.cmake)
 set(pairs "")
 foreach(file IN LISTS drawings)
@@ -26,7 +27,11 @@ foreach(file IN LISTS drawings)
   endforeach()
   list(APPEND pairs ${plain} ${reordered})
 endforeach()
-execute_process(COMMAND ${EMULATOR} ${TRAVEL_CHECK} ${pairs}
+set(aims "")
+if(EACH_ONLY)
+  set(aims --each)  # a few of the drawings: their total is no aim
+endif()
+execute_process(COMMAND ${EMULATOR} ${TRAVEL_CHECK} ${aims} ${pairs}
   RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr TIMEOUT 300)
 message(STATUS "${stdout}${stderr}")
 if(NOT rc EQUAL 0)

@@ -153,8 +153,14 @@ double greedyTravel(const Journal& j) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --each: the drawings are a few of the public ones, so only the aim on each one holds.
+  const bool eachOnly = argc > 1 && std::string(argv[1]) == "--each";
+  if (eachOnly) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3 || argc % 2 == 0) {
-    std::fprintf(stderr, "usage: travel_check PLAIN REORDERED [PLAIN REORDERED ...]\n");
+    std::fprintf(stderr, "usage: travel_check [--each] PLAIN REORDERED [PLAIN REORDERED ...]\n");
     return 2;
   }
   bool ok = true;
@@ -187,7 +193,7 @@ int main(int argc, char** argv) {
   const double ratio = greedyTotal > 0 ? oursTotal / greedyTotal : 1.0;
   std::printf("%-40s %10.3f %10.3f %10.3f %7.3f\n", "all", fileTotal, greedyTotal, oursTotal,
               ratio);
-  if (ratio > 0.9) {
+  if (!eachOnly && ratio > 0.9) {
     std::printf("FAILED: over all the drawings more than 0.9 of the greedy's travel\n");
     ok = false;
   }

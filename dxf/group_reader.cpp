@@ -1,0 +1,311 @@
+#include "group_reader.h"
+
+#include <cstring>
+
+#include "number_text.h"
+
+namespace dxf {
+
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// How a binary file stores the value of a group code.
+enum class ValueType { STRING, DOUBLE, INT16, INT32, INT64, BOOL, CHUNK, UNKNOWN };
+
+ValueType valueType(int code) {
+  if (code >= 0 && code <= 9) return ValueType::STRING;
+  if (code >= 10 && code <= 59) return ValueType::DOUBLE;
+  if (code >= 60 && code <= 79) return ValueType::INT16;
+  if (code >= 90 && code <= 99) return ValueType::INT32;
+  if (code == 100 || code == 101 || code == 102 || code == 105) return ValueType::STRING;
+  if (code >= 110 && code <= 149) return ValueType::DOUBLE;
+  if (code >= 160 && code <= 169) return ValueType::INT64;
+  if (code >= 170 && code <= 179) return ValueType::INT16;
+  if (code >= 210 && code <= 239) return ValueType::DOUBLE;
+  if (code >= 270 && code <= 289) return ValueType::INT16;
+  if (code >= 290 && code <= 299) return ValueType::BOOL;
+  if (code >= 300 && code <= 309) return ValueType::STRING;
+  if (code >= 310 && code <= 319) return ValueType::CHUNK;
+  if (code >= 320 && code <= 369) return ValueType::STRING;
+  if (code >= 370 && code <= 389) return ValueType::INT16;
+  if (code >= 390 && code <= 399) return ValueType::STRING;
+  if (code >= 400 && code <= 409) return ValueType::INT16;
+  if (code >= 410 && code <= 419) return ValueType::STRING;
+  if (code >= 420 && code <= 429) return ValueType::INT32;
+  if (code >= 430 && code <= 439) return ValueType::STRING;
+  if (code >= 440 && code <= 459) return ValueType::INT32;
+  if (code >= 460 && code <= 469) return ValueType::DOUBLE;
+  if (code >= 470 && code <= 481) return ValueType::STRING;
+  if (code == 999) return ValueType::STRING;
+  if (code == 1004) return ValueType::CHUNK;
+  if (code >= 1000 && code <= 1009) return ValueType::STRING;
+  if (code >= 1010 && code <= 1059) return ValueType::DOUBLE;
+  if (code >= 1060 && code <= 1070) return ValueType::INT16;
+  if (code == 1071) return ValueType::INT32;
+  return ValueType::UNKNOWN;
+}
+
+std::uint64_t littleEndian(const std::uint8_t* p, int n) {
+  std::uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+}  // namespace
+
+bool Group::real(double& out) const {
+  if (binaryNumber) {
+    out = number;
+    return true;
+  }
+  return textnum::parseDouble(trimmed(text), out) == textnum::Fault::none;
+}
+
+bool Group::integer(std::int64_t& out) const {
+  if (binaryNumber) {
+    if (!(number >= -9.2e18 && number <= 9.2e18)) return false;
+    out = static_cast<std::int64_t>(number);
+    return true;
+  }
+  std::string_view t = trimmed(text);
+  if (textnum::parseInteger(t, INT64_MIN, INT64_MAX, out) == textnum::Fault::none) return true;
+  // Some writers put a decimal point on integers ("1.0").
+  double d = 0.0;
+  if (textnum::parseDouble(t, d) != textnum::Fault::none || !(d >= -9.2e18 && d <= 9.2e18)) {
+    return false;
+  }
+  out = static_cast<std::int64_t>(d);
+  return true;
+}
+
+void GroupReader::feed(std::span<const std::uint8_t> bytes) {
+  const std::uint8_t* p = bytes.data();
+  std::size_t n = bytes.size();
+  bytes_ += n;
+  if (mode_ == Mode::STOPPED) return;
+  if (mode_ == Mode::START) {
+    // Until the first 22 bytes tell binary from text.
+    while (n > 0 && head_.size() < kBinarySentinel.size()) {
+      head_.push_back(static_cast<char>(*p++));
+      --n;
+      if (head_.back() != kBinarySentinel[head_.size() - 1]) break;
+    }
+    if (head_.size() == kBinarySentinel.size() && head_ == kBinarySentinel) {
+      mode_ = Mode::BINARY_START;
+      bufStart_ = kBinarySentinel.size();
+    } else if (head_.empty() || head_.back() == kBinarySentinel[head_.size() - 1]) {
+      return;  // still a prefix of the sentinel; more bytes needed
+    } else {
+      mode_ = Mode::ASCII;
+      lineNumber_ = 1;
+      std::string head = std::move(head_);
+      head_.clear();
+      asciiBytes(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+    }
+  }
+  if (mode_ == Mode::ASCII) {
+    asciiBytes(p, n);
+  } else if (mode_ != Mode::STOPPED) {
+    buf_.insert(buf_.end(), p, p + n);
+    binaryBytes();
+  }
+}
+
+void GroupReader::asciiBytes(const std::uint8_t* p, std::size_t n) {
+  while (n > 0) {
+    const void* nl = std::memchr(p, '\n', n);
+    const std::size_t take = nl ? static_cast<const std::uint8_t*>(nl) - p : n;
+    const std::size_t room = kMaxValueBytes > line_.size() ? kMaxValueBytes - line_.size() : 0;
+    if (take > room) lineCut_ = true;
+    line_.append(reinterpret_cast<const char*>(p), take < room ? take : room);
+    if (!nl) return;
+    p += take + 1;
+    n -= take + 1;
+    asciiLine();
+    line_.clear();
+    lineCut_ = false;
+    ++lineNumber_;
+  }
+}
+
+void GroupReader::asciiLine() {
+  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+  // A byte-order mark, as some editors write one, before the first group.
+  if (lineNumber_ == 1 && line_.rfind("\xEF\xBB\xBF", 0) == 0) line_.erase(0, 3);
+  if (lineCut_) {
+    handler_.groupWarning(
+        drawing::InputPlace::line(lineNumber_),
+        "line longer than " + std::to_string(kMaxValueBytes) + " bytes: cut there");
+  }
+  if (!haveCode_) {
+    std::int64_t code = 0;
+    const std::string_view t = trimmed(line_);
+    if (textnum::parseInteger(t, -32768, 32767, code) != textnum::Fault::none) {
+      std::string shown(t.substr(0, 40));
+      handler_.groupWarning(drawing::InputPlace::line(lineNumber_),
+                            "not a group code: \"" + shown + "\" (line skipped)");
+      return;
+    }
+    pending_.code = static_cast<int>(code);
+    pending_.at = lineNumber_;
+    haveCode_ = true;
+    return;
+  }
+  haveCode_ = false;
+  // String values keep their inner blanks; only the line end is taken off, and blanks at the
+  // ends of numbers are stepped over when they are read.
+  pending_.text = line_;
+  handler_.group(pending_);
+}
+
+void GroupReader::binaryBytes() {
+  if (mode_ == Mode::BINARY_START) {
+    if (buf_.size() < 2) return;
+    // "0 SECTION" first: a two-byte code 0 has a second zero byte, a one-byte code has 'S'.
+    mode_ = buf_[0] == 0 && buf_[1] == 0 ? Mode::BINARY_LONG : Mode::BINARY_SHORT;
+  }
+  while (mode_ != Mode::STOPPED && binaryGroup()) {
+  }
+  if (pos_ > 0) {
+    buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(pos_));
+    bufStart_ += pos_;
+    pos_ = 0;
+  }
+}
+
+bool GroupReader::binaryGroup() {
+  const std::size_t avail = buf_.size() - pos_;
+  const std::uint8_t* p = buf_.data() + pos_;
+  std::size_t used = 0;
+  int code = 0;
+  if (mode_ == Mode::BINARY_LONG) {
+    if (avail < 2) return false;
+    code = static_cast<std::int16_t>(littleEndian(p, 2));
+    used = 2;
+  } else {
+    if (avail < 1) return false;
+    code = p[0];
+    used = 1;
+    if (code == 255) {
+      if (avail < 3) return false;
+      code = static_cast<std::int16_t>(littleEndian(p + 1, 2));
+      used = 3;
+    }
+  }
+  const std::uint64_t at = bufStart_ + pos_;
+  Group g;
+  g.code = code;
+  g.at = at;
+  auto fixed = [&](int size) {
+    if (avail < used + static_cast<std::size_t>(size)) return false;
+    const std::uint64_t raw = littleEndian(p + used, size);
+    used += static_cast<std::size_t>(size);
+    g.binaryNumber = true;
+    switch (size) {
+      case 1:
+        g.number = raw;
+        break;
+      case 2:
+        g.number = static_cast<std::int16_t>(raw);
+        break;
+      case 4:
+        g.number = static_cast<std::int32_t>(raw);
+        break;
+      default:
+        g.number = static_cast<double>(static_cast<std::int64_t>(raw));
+        break;
+    }
+    return true;
+  };
+  switch (valueType(code)) {
+    case ValueType::STRING: {
+      const void* end = std::memchr(p + used, 0, avail - used);
+      if (!end) {
+        if (avail - used > kMaxValueBytes) {
+          handler_.groupWarning(drawing::InputPlace::byte(at),
+                                "a string of group " + std::to_string(code) +
+                                    " without its end: the rest is not read");
+          mode_ = Mode::STOPPED;
+        }
+        return false;
+      }
+      const std::size_t len = static_cast<const std::uint8_t*>(end) - (p + used);
+      g.text.assign(reinterpret_cast<const char*>(p + used), len);
+      used += len + 1;
+      break;
+    }
+    case ValueType::DOUBLE: {
+      if (avail < used + 8) return false;
+      std::uint64_t raw = littleEndian(p + used, 8);
+      std::memcpy(&g.number, &raw, 8);
+      g.binaryNumber = true;
+      used += 8;
+      break;
+    }
+    case ValueType::INT16:
+      if (!fixed(2)) return false;
+      break;
+    case ValueType::INT32:
+      if (!fixed(4)) return false;
+      break;
+    case ValueType::INT64:
+      if (!fixed(8)) return false;
+      break;
+    case ValueType::BOOL:
+      if (!fixed(1)) return false;
+      break;
+    case ValueType::CHUNK: {
+      if (avail < used + 1) return false;
+      const std::size_t len = p[used];
+      if (avail < used + 1 + len) return false;
+      used += 1 + len;  // binary data: nothing drawn needs it
+      break;
+    }
+    case ValueType::UNKNOWN:
+      handler_.groupWarning(drawing::InputPlace::byte(at),
+                            "unknown group code " + std::to_string(code) +
+                                ": the rest of the binary file is not read");
+      mode_ = Mode::STOPPED;
+      return false;
+  }
+  pos_ += used;
+  handler_.group(g);
+  return true;
+}
+
+void GroupReader::finish() {
+  if (mode_ == Mode::START && !head_.empty()) {
+    // Shorter than the sentinel: text.
+    mode_ = Mode::ASCII;
+    lineNumber_ = 1;
+    std::string head = std::move(head_);
+    asciiBytes(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+  }
+  if (mode_ == Mode::ASCII) {
+    if (!line_.empty()) {
+      asciiLine();
+      line_.clear();
+    }
+    if (haveCode_) {
+      handler_.groupWarning(
+          drawing::InputPlace::line(pending_.at),
+          "the file ends after group code " + std::to_string(pending_.code) + " without its value");
+      haveCode_ = false;
+    }
+  } else if (binary() && pos_ < buf_.size()) {
+    handler_.groupWarning(drawing::InputPlace::byte(bufStart_ + pos_),
+                          "the file ends within a group");
+  }
+  mode_ = Mode::STOPPED;
+}
+
+}  // namespace dxf
