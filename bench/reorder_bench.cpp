@@ -1,8 +1,8 @@
-// The figures of --reorder (see reorder_bench.h): Cassini (the largest public drawing by its
-// drawing), one page of a million short lines, pages of 50,000 and a million dots (stipple),
-// a page of 40,000 closed rings of 60 points (the most points a window holds), and the long
-// generated drawing of --long-mb MB (100 pages, 8 pens taken in turn). Each case runs orvhost
-// without and with
+// The figures of --reorder (see reorder_bench.h): Cassini (the largest HP-GL public drawing by
+// its drawing), the DXF hatch of 61,264 lines (the public drawing of the most paths), one page of a
+// million short lines, pages of 50,000 and a million dots (stipple), a page of 40,000 closed rings
+// of 60 points (the most points a window holds), and the long generated drawing of --long-mb MB
+// (100 pages, 8 pens taken in turn). Each case runs orvhost without and with
 // --reorder, one after the other, `rounds` times (the large ones once or thrice), and shows the
 // median time of each, their ratio (the aim: at most 3), the peak resident memory of each and
 // their difference (the aim: at most 64 MiB more), and the summary's travel clause.
@@ -138,6 +138,10 @@ void reorderCases(const std::string& drawings, const std::string& work,
   compare("Cassini: import", {"import", cassini, "-o", work + "/reorder.journal"}, work, rounds);
   compare("Cassini: plot through penplot",
           {"plot", ORV_PENPLOT, cassini, "-o", work + "/reorder.plt"}, work, rounds);
+  // The public drawing of the most paths: a DXF hatch of 61,264 lines, fitted to A4.
+  const std::string hatch = drawings + "/ezdxf__clockwise_arcs_hatch.dxf";
+  compare("clockwise_arcs_hatch.dxf: import", {"import", hatch, "-o", work + "/reorder.journal"},
+          work, rounds);
   const int few = std::max(1, std::min(rounds, 3));
   const std::string million = writePage(work, 1'000'000, Kind::LINES);
   compare("a page of 1,000,000 paths: import", {"import", million, "-o", work + "/reorder.journal"},
