@@ -22,6 +22,7 @@
 // - A generated drawing of M MB (100 by default) played through rasterjet and imported, each in
 //   a process of its own: time, throughput and peak resident memory (peak_memory), beside a drawing
 //   of a tenth of its size, to show that memory does not grow with the file.
+// - --reorder beside the plain play (reorder_bench.h).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,6 +40,7 @@
 #include "number_scan.h"
 #include "plot_file_run.h"
 #include "reader.h"
+#include "reorder_bench.h"
 
 namespace {
 
@@ -326,5 +328,7 @@ int main(int argc, char** argv) {
   againstTheNumberLoop(megabytes, std::max(3, rounds / 5));
   againstHp2xx("vk2bea__Cassini.hpgl", rounds);
   longDrawingCases(megabytes);
+  bench::reorderCases(kDrawings, kWork, kWork + "/long-" + std::to_string(megabytes) + "mb.hpgl",
+                      std::min(rounds, 5));
   return 0;
 }

@@ -31,10 +31,13 @@ std::uint32_t countOf(const OrderItems& items, std::uint32_t item) {
   return items.first[item + 1] - items.first[item];
 }
 
-// The item a vertex belongs to.
-std::uint32_t itemOfVertex(const OrderItems& items, std::uint32_t vertex) {
-  const auto it = std::upper_bound(items.first.begin(), items.first.end(), vertex);
-  return static_cast<std::uint32_t>(it - items.first.begin() - 1);
+// The item each vertex belongs to.
+std::vector<std::uint32_t> itemsOfVertices(const OrderItems& items) {
+  std::vector<std::uint32_t> itemOf(items.vertices.size());
+  for (std::uint32_t i = 0; i < items.size(); ++i) {
+    std::fill(itemOf.begin() + items.first[i], itemOf.begin() + items.first[i + 1], i);
+  }
+  return itemOf;
 }
 
 // A visit turned round: an open path entered at its other end; others as they are.
@@ -46,18 +49,23 @@ Visit turned(const OrderItems& items, Visit v) {
 // The local improvement of an order, in place.
 class Improver {
  public:
-  Improver(const OrderItems& items, std::vector<Visit>& tour, StepPoint start,
-           const StepMetric& metric, const OrderBudget& budget)
+  Improver(const OrderItems& items, std::vector<Visit>& tour, const PointIndex& index,
+           std::span<const std::uint32_t> itemOf, StepPoint start, const StepMetric& metric,
+           const OrderBudget& budget)
       : items_(items),
+        itemOf_(itemOf),
         tour_(tour),
         start_(start),
         d_(metric),
         n_(static_cast<std::ptrdiff_t>(tour.size())),
         pos_(tour.size()),
-        budget_(static_cast<std::uint64_t>(budget.workPerItem) * tour.size()) {
+        exactUpTo_(budget.exactUpTo),
+        budget_(static_cast<std::uint64_t>(tour.size() > budget.exactUpTo ? budget.largeWorkPerItem
+                                                                          : budget.workPerItem) *
+                tour.size()) {
     for (std::size_t i = 0; i < tour.size(); ++i)
       pos_[tour[i].item] = static_cast<std::uint32_t>(i);
-    findNeighbours(budget.neighbours);
+    findNeighbours(index, budget.neighbours);
   }
 
   void run() {
@@ -88,19 +96,33 @@ class Improver {
     return std::span<const std::uint32_t>(neighbours_).subspan(item * k_, k_);
   }
 
-  void findNeighbours(std::uint32_t k) {
+  void findNeighbours(const PointIndex& index, std::uint32_t k) {
     k_ = k;
     neighbours_.assign(tour_.size() * k, PointIndex::kNone);
-    const PointIndex index(items_.vertices, d_);
     std::vector<std::uint32_t> near;
+    // Beyond this many items, the points that the tree keeps beside each end stand for its
+    // nearest (a search of the k nearest for every end would take most of the time).
+    const bool large = tour_.size() > exactUpTo_;
     for (const Visit& v : tour_) {
       near.clear();
-      index.nearestAll(entryOf(items_, v), k + 2, near);
-      index.nearestAll(exitOf(items_, v), k + 2, near);
+      const std::uint32_t entry = items_.first[v.item] + v.vertex;
+      const std::uint32_t exit =
+          items_.first[v.item] +
+          (items_.closed[v.item] || countOf(items_, v.item) < 2 ? v.vertex : v.vertex ^ 1u);
+      if (large) {
+        index.leafMates(entry, near);
+        if (exit != entry) index.leafMates(exit, near);
+      } else {
+        // Of a path with two ends, half as many near each.
+        const StepPoint a = items_.vertices[entry], b = items_.vertices[exit];
+        const bool twoEnds = exit != entry;
+        index.nearestAll(a, (twoEnds ? k / 2 : k) + 2, near);
+        if (twoEnds) index.nearestAll(b, k / 2 + 2, near);
+      }
       std::uint32_t* out = &neighbours_[v.item * k];
       std::uint32_t got = 0;
       for (std::uint32_t vertex : near) {
-        const std::uint32_t item = itemOfVertex(items_, vertex);
+        const std::uint32_t item = itemOf_[vertex];
         if (item == v.item || std::find(out, out + got, item) != out + got) continue;
         out[got++] = item;
         if (got == k) break;
@@ -109,7 +131,8 @@ class Improver {
     near.clear();
     index.nearestAll(start_, k + 2, near);
     for (std::uint32_t vertex : near) {
-      const std::uint32_t item = itemOfVertex(items_, vertex);
+      const std::uint32_t item = itemOf_[vertex];
+      if (item == PointIndex::kNone) continue;
       if (std::find(startNeighbours_.begin(), startNeighbours_.end(), item) ==
           startNeighbours_.end()) {
         startNeighbours_.push_back(item);
@@ -243,6 +266,7 @@ class Improver {
   }
 
   const OrderItems& items_;
+  std::span<const std::uint32_t> itemOf_;
   std::vector<Visit>& tour_;
   StepPoint start_;
   StepMetric d_;
@@ -251,20 +275,12 @@ class Improver {
   std::uint32_t k_ = 0;
   std::vector<std::uint32_t> neighbours_;  // k_ for each item, kNone where there are fewer
   std::vector<std::uint32_t> startNeighbours_;
+  std::size_t exactUpTo_;
   std::uint64_t budget_;
   std::uint64_t work_ = 0;
 };
 
 }  // namespace
-
-StepPoint entryOf(const OrderItems& items, Visit v) {
-  return items.vertices[items.first[v.item] + v.vertex];
-}
-
-StepPoint exitOf(const OrderItems& items, Visit v) {
-  if (items.closed[v.item] || countOf(items, v.item) < 2) return entryOf(items, v);
-  return items.vertices[items.first[v.item] + (v.vertex ^ 1u)];
-}
 
 double travelOf(const OrderItems& items, std::span<const Visit> order, StepPoint start,
                 const StepMetric& metric) {
@@ -277,22 +293,33 @@ double travelOf(const OrderItems& items, std::span<const Visit> order, StepPoint
   return travel;
 }
 
-std::vector<Visit> nearestNeighbourOrder(const OrderItems& items, StepPoint start,
-                                         const StepMetric& metric) {
+namespace {
+
+// The nearest-neighbour walk from `start`, taking the points of each item visited out of
+// `index`.
+std::vector<Visit> walk(const OrderItems& items, PointIndex& index,
+                        std::span<const std::uint32_t> itemOf, StepPoint start) {
   std::vector<Visit> order;
   order.reserve(items.size());
-  PointIndex index(items.vertices, metric);
   StepPoint at = start;
   while (order.size() < items.size()) {
     const std::uint32_t vertex = index.nearest(at);
     if (vertex == PointIndex::kNone) break;  // cannot be while items are left
-    const std::uint32_t item = itemOfVertex(items, vertex);
+    const std::uint32_t item = itemOf[vertex];
     const Visit v{item, vertex - items.first[item]};
     order.push_back(v);
     for (std::uint32_t i = items.first[item]; i < items.first[item + 1]; ++i) index.remove(i);
     at = exitOf(items, v);
   }
   return order;
+}
+
+}  // namespace
+
+std::vector<Visit> nearestNeighbourOrder(const OrderItems& items, StepPoint start,
+                                         const StepMetric& metric) {
+  PointIndex index(items.vertices, metric);
+  return walk(items, index, itemsOfVertices(items), start);
 }
 
 std::vector<Visit> orderItems(const OrderItems& items, StepPoint start, const StepMetric& metric,
@@ -307,8 +334,11 @@ std::vector<Visit> orderItems(const OrderItems& items, StepPoint start, const St
     }
     return given;
   }
-  std::vector<Visit> order = nearestNeighbourOrder(items, start, metric);
-  Improver(items, order, start, metric, budget).run();
+  const std::vector<std::uint32_t> itemOf = itemsOfVertices(items);
+  PointIndex index(items.vertices, metric);
+  std::vector<Visit> order = walk(items, index, itemOf, start);
+  // The walk took every point out; the neighbours are asked of all of them.
+  Improver(items, order, index, itemOf, start, metric, budget).run();
   if (travelOf(items, given, start, metric) < travelOf(items, order, start, metric)) return given;
   return order;
 }

@@ -41,17 +41,29 @@ struct Visit {
   std::uint32_t vertex = 0;
 };
 
+// The improvement's work: one unit a move weighed, or a drawing moved or turned round in the
+// order (reversing a run of the order costs its length). Up to `exactUpTo` items, each item's
+// `neighbours` nearest are weighed and the work is at most `workPerItem` a item (some 3 us an
+// item; the order is then near a local optimum: on random points some 12 % shorter than the
+// walk's). Beyond that the neighbours are the points that the spatial index keeps beside each
+// end (found at no cost of distances) and the work at most `largeWorkPerItem` an item, so that
+// a large set costs little more than the walk.
 struct OrderBudget {
-  // Work units for the improvement, per item (one unit: a move weighed, or a drawing moved or
-  // turned round in the order); bounds the time to about that many steps per item.
-  std::uint32_t workPerItem = 48;
-  // Neighbours that the improvement weighs for each item.
-  std::uint32_t neighbours = 8;
+  std::uint32_t workPerItem = 512;
+  std::uint32_t neighbours = 6;
+  std::size_t exactUpTo = 50'000;
+  std::uint32_t largeWorkPerItem = 32;
 };
 
 // The vertex an item is entered at, and the one it is left at.
-StepPoint entryOf(const OrderItems& items, Visit v);
-StepPoint exitOf(const OrderItems& items, Visit v);
+inline StepPoint entryOf(const OrderItems& items, Visit v) {
+  return items.vertices[items.first[v.item] + v.vertex];
+}
+inline StepPoint exitOf(const OrderItems& items, Visit v) {
+  const std::uint32_t first = items.first[v.item];
+  if (items.closed[v.item] || items.first[v.item + 1] - first < 2) return entryOf(items, v);
+  return items.vertices[first + (v.vertex ^ 1u)];
+}
 
 // The travel of visiting `order` from `start`, in plotter units.
 double travelOf(const OrderItems& items, std::span<const Visit> order, StepPoint start,

@@ -2,59 +2,102 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace drawing {
 
 PointIndex::PointIndex(std::span<const StepPoint> points, const StepMetric& metric)
     : metric_(metric),
-      live_(points.size()),
-      axis_(points.size()),
+      ids_(points.size()),
+      place_(points.size()),
       removed_(points.size()),
-      place_(points.size()) {
-  nodes_.reserve(points.size());
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    nodes_.push_back({points[i], static_cast<std::uint32_t>(i)});
+      livePoints_(points.size()) {
+  // The points in order of position, to group those on one: nodes_ first carry the group's
+  // start in `live` and its size in `liveHere`.
+  {
+    struct Sorted {
+      StepPoint at;
+      std::uint32_t id;
+    };
+    std::vector<Sorted> sorted(points.size());
+    for (std::uint32_t i = 0; i < sorted.size(); ++i) sorted[i] = {points[i], i};
+    std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+      return std::tie(a.at.x, a.at.y, a.id) < std::tie(b.at.x, b.at.y, b.id);
+    });
+    for (std::uint32_t i = 0; i < sorted.size();) {
+      std::uint32_t j = i;
+      for (; j < sorted.size() && sorted[j].at == sorted[i].at; ++j) ids_[j] = sorted[j].id;
+      nodes_.push_back({sorted[i].at, j - i, i});
+      i = j;
+    }
   }
-  build(0, nodes_.size());
-  for (std::size_t i = 0; i < nodes_.size(); ++i)
-    place_[nodes_[i].id] = static_cast<std::uint32_t>(i);
+  const std::size_t n = nodes_.size();
+  axis_.assign(n, 0);
+  Box box{0, 0, 0, 0};
+  if (n > 0) box = {nodes_[0].at.x, nodes_[0].at.y, nodes_[0].at.x, nodes_[0].at.y};
+  for (const Node& node : nodes_) {
+    box.x0 = std::min(box.x0, node.at.x);
+    box.y0 = std::min(box.y0, node.at.y);
+    box.x1 = std::max(box.x1, node.at.x);
+    box.y1 = std::max(box.y1, node.at.y);
+  }
+  // The tree moves the positions about; their groups go with them.
+  first_.resize(n);
+  count_.resize(n);
+  build(0, n, box);
+  cursor_ = first_;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::uint32_t k = 0; k < count_[i]; ++k) {
+      place_[ids_[first_[i] + k]] = static_cast<std::uint32_t>(i);
+    }
+  }
 }
 
-void PointIndex::build(std::size_t lo, std::size_t hi) {
+void PointIndex::build(std::size_t lo, std::size_t hi, Box box) {
   while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    live_[mid] = static_cast<std::uint32_t>(hi - lo);
-    // Split along the axis of the wider spread, on the sheet.
-    std::int32_t x0 = std::numeric_limits<std::int32_t>::max(),
-                 x1 = std::numeric_limits<std::int32_t>::min();
-    std::int32_t y0 = x0, y1 = x1;
-    for (std::size_t i = lo; i < hi; ++i) {
-      x0 = std::min(x0, nodes_[i].at.x);
-      x1 = std::max(x1, nodes_[i].at.x);
-      y0 = std::min(y0, nodes_[i].at.y);
-      y1 = std::max(y1, nodes_[i].at.y);
+    if (hi - lo <= kLeaf) {
+      for (std::size_t i = lo; i < hi; ++i) {
+        settle(i);
+        nodes_[i].live = 0;  // a leaf's count is kept at lo alone
+      }
+      nodes_[lo].live = static_cast<std::uint32_t>(hi - lo);
+      return;
     }
-    const double spreadX = (static_cast<double>(x1) - x0) * metric_.stepX;
-    const double spreadY = (static_cast<double>(y1) - y0) * metric_.stepY;
+    const std::size_t mid = lo + (hi - lo) / 2;
+    // Split along the longer side, on the sheet, of the box that the splits above leave.
+    const double spreadX = (static_cast<double>(box.x1) - box.x0) * metric_.stepX;
+    const double spreadY = (static_cast<double>(box.y1) - box.y0) * metric_.stepY;
     const std::uint8_t axis = spreadY > spreadX ? 1 : 0;
     axis_[mid] = axis;
     auto begin = nodes_.begin();
     std::nth_element(begin + static_cast<std::ptrdiff_t>(lo),
                      begin + static_cast<std::ptrdiff_t>(mid),
                      begin + static_cast<std::ptrdiff_t>(hi), [axis](const Node& a, const Node& b) {
-                       const std::int32_t ka = axis ? a.at.y : a.at.x;
-                       const std::int32_t kb = axis ? b.at.y : b.at.x;
-                       return ka != kb ? ka < kb : a.id < b.id;
+                       return axis ? std::tie(a.at.y, a.at.x) < std::tie(b.at.y, b.at.x)
+                                   : std::tie(a.at.x, a.at.y) < std::tie(b.at.x, b.at.y);
                      });
+    settle(mid);
+    nodes_[mid].live = static_cast<std::uint32_t>(hi - lo);
+    const std::int32_t split = axis ? nodes_[mid].at.y : nodes_[mid].at.x;
+    Box lower = box, upper = box;
+    (axis ? lower.y1 : lower.x1) = split;
+    (axis ? upper.y0 : upper.x0) = split;
     // The smaller side by recursion, the larger in the loop: the stack stays O(log n).
     if (mid - lo < hi - mid - 1) {
-      build(lo, mid);
+      build(lo, mid, lower);
       lo = mid + 1;
+      box = upper;
     } else {
-      build(mid + 1, hi);
+      build(mid + 1, hi, upper);
       hi = mid;
+      box = lower;
     }
   }
+}
+
+void PointIndex::settle(std::size_t node) {
+  first_[node] = nodes_[node].live;
+  count_[node] = nodes_[node].liveHere;
 }
 
 double PointIndex::axisGap(std::size_t node, StepPoint p) const {
@@ -64,45 +107,66 @@ double PointIndex::axisGap(std::size_t node, StepPoint p) const {
 }
 
 void PointIndex::searchNearest(std::size_t lo, std::size_t hi, StepPoint p, double& best,
-                               std::uint32_t& found) const {
-  if (lo >= hi) return;
-  const std::size_t mid = lo + (hi - lo) / 2;
-  if (live_[mid] == 0) return;
-  if (!removed_[mid]) {
-    const double d = metric_.squared(p, nodes_[mid].at);
-    if (d < best || (d == best && nodes_[mid].id < found)) {
-      best = d;
-      found = nodes_[mid].id;
+                               std::size_t& found) const {
+  while (lo < hi) {
+    if (hi - lo <= kLeaf) {
+      if (nodes_[lo].live == 0) return;
+      for (std::size_t i = lo; i < hi; ++i) {
+        if (nodes_[i].liveHere == 0) continue;
+        const double d = metric_.squared(p, nodes_[i].at);
+        if (d < best) {
+          best = d;
+          found = i;
+        }
+      }
+      return;
     }
-  }
-  const double gap = axisGap(mid, p);
-  if (gap < 0) {
-    searchNearest(lo, mid, p, best, found);
-    if (gap * gap <= best) searchNearest(mid + 1, hi, p, best, found);
-  } else {
-    searchNearest(mid + 1, hi, p, best, found);
-    if (gap * gap <= best) searchNearest(lo, mid, p, best, found);
+    const std::size_t mid = lo + (hi - lo) / 2;
+    const Node& node = nodes_[mid];
+    if (node.live == 0) return;
+    if (node.liveHere != 0) {
+      const double d = metric_.squared(p, node.at);
+      if (d < best) {
+        best = d;
+        found = mid;
+      }
+    }
+    const double gap = axisGap(mid, p);
+    // The near side by recursion, then the far side in the loop if it may hold a nearer point.
+    if (gap < 0) {
+      searchNearest(lo, mid, p, best, found);
+      if (!(gap * gap < best)) return;
+      lo = mid + 1;
+    } else {
+      searchNearest(mid + 1, hi, p, best, found);
+      if (!(gap * gap < best)) return;
+      hi = mid;
+    }
   }
 }
 
 std::uint32_t PointIndex::nearest(StepPoint p) const {
   double best = std::numeric_limits<double>::infinity();
-  std::uint32_t found = kNone;
+  std::size_t found = nodes_.size();
   searchNearest(0, nodes_.size(), p, best, found);
-  return found;
+  if (found == nodes_.size()) return kNone;
+  // The first point left on that position.
+  std::uint32_t& at = cursor_[found];
+  while (removed_[ids_[at]]) ++at;
+  return ids_[at];
 }
 
-void PointIndex::remove(std::uint32_t id) {
-  if (id >= place_.size()) return;
-  const std::size_t at = place_[id];
-  if (removed_[at]) return;
-  removed_[at] = 1;
+void PointIndex::takeOut(std::size_t node) {
   std::size_t lo = 0, hi = nodes_.size();
   while (lo < hi) {
+    if (hi - lo <= kLeaf) {
+      --nodes_[lo].live;
+      return;
+    }
     const std::size_t mid = lo + (hi - lo) / 2;
-    --live_[mid];
-    if (at == mid) break;
-    if (at < mid) {
+    --nodes_[mid].live;
+    if (node == mid) return;
+    if (node < mid) {
       hi = mid;
     } else {
       lo = mid + 1;
@@ -110,47 +174,105 @@ void PointIndex::remove(std::uint32_t id) {
   }
 }
 
-void PointIndex::nearestAll(StepPoint p, std::size_t k, std::vector<std::uint32_t>& out) const {
-  if (k == 0 || nodes_.empty()) return;
-  // The k best so far, as a max-heap on distance.
-  std::vector<std::pair<double, std::uint32_t>> heap;
-  heap.reserve(k + 1);
-  auto worst = [&] {
-    return heap.size() < k ? std::numeric_limits<double>::infinity() : heap.front().first;
-  };
-  struct Range {
-    std::size_t lo, hi;
-  };
-  // Depth-first, the near side first; the far side waits on the stack with its gap.
-  std::vector<std::pair<Range, double>> stack;
-  stack.push_back({{0, nodes_.size()}, 0.0});
-  while (!stack.empty()) {
-    const auto [range, gap2] = stack.back();
-    stack.pop_back();
-    if (range.lo >= range.hi || gap2 > worst()) continue;
-    const std::size_t mid = range.lo + (range.hi - range.lo) / 2;
-    const double d = metric_.squared(p, nodes_[mid].at);
-    if (d < worst()) {
-      heap.emplace_back(d, nodes_[mid].id);
-      std::push_heap(heap.begin(), heap.end());
-      if (heap.size() > k) {
-        std::pop_heap(heap.begin(), heap.end());
-        heap.pop_back();
-      }
+void PointIndex::remove(std::uint32_t id) {
+  if (id >= removed_.size() || removed_[id]) return;
+  removed_[id] = 1;
+  --livePoints_;
+  const std::size_t node = place_[id];
+  if (--nodes_[node].liveHere == 0) takeOut(node);
+}
+
+// The k nearest positions so far, nearest first: few enough for an insertion into an array.
+struct PointIndex::NearestSet {
+  std::size_t k = 0;
+  std::size_t count = 0;
+  double distance[kMaxNearest];
+  std::uint32_t node[kMaxNearest];
+
+  double worst() const {
+    return count < k ? std::numeric_limits<double>::infinity() : distance[count - 1];
+  }
+  void offer(double d, std::uint32_t which) {
+    if (d >= worst()) return;
+    std::size_t at = count < k ? count++ : count - 1;
+    while (at > 0 && distance[at - 1] > d) {
+      distance[at] = distance[at - 1];
+      node[at] = node[at - 1];
+      --at;
     }
+    distance[at] = d;
+    node[at] = which;
+  }
+};
+
+void PointIndex::searchAll(std::size_t lo, std::size_t hi, StepPoint p, NearestSet& set) const {
+  while (lo < hi) {
+    if (hi - lo <= kLeaf) {
+      for (std::size_t i = lo; i < hi; ++i) {
+        set.offer(metric_.squared(p, nodes_[i].at), static_cast<std::uint32_t>(i));
+      }
+      return;
+    }
+    const std::size_t mid = lo + (hi - lo) / 2;
+    set.offer(metric_.squared(p, nodes_[mid].at), static_cast<std::uint32_t>(mid));
     const double gap = axisGap(mid, p);
-    const Range lower{range.lo, mid}, upper{mid + 1, range.hi};
-    const double far = std::max(gap2, gap * gap);
     if (gap < 0) {
-      stack.push_back({upper, far});
-      stack.push_back({lower, gap2});
+      searchAll(lo, mid, p, set);
+      if (gap * gap >= set.worst()) return;
+      lo = mid + 1;
     } else {
-      stack.push_back({lower, far});
-      stack.push_back({upper, gap2});
+      searchAll(mid + 1, hi, p, set);
+      if (gap * gap >= set.worst()) return;
+      hi = mid;
     }
   }
-  std::sort_heap(heap.begin(), heap.end());
-  for (const auto& [d, id] : heap) out.push_back(id);
+}
+
+void PointIndex::nearestAll(StepPoint p, std::size_t k, std::vector<std::uint32_t>& out) const {
+  NearestSet set;
+  set.k = std::min(k, kMaxNearest);
+  if (set.k == 0) return;
+  searchAll(0, nodes_.size(), p, set);
+  std::size_t given = 0;
+  for (std::size_t i = 0; i < set.count && given < set.k; ++i) {
+    const std::size_t node = set.node[i];
+    for (std::uint32_t j = 0; j < count_[node] && given < set.k; ++j, ++given) {
+      out.push_back(ids_[first_[node] + j]);
+    }
+  }
+}
+
+void PointIndex::leafMates(std::uint32_t id, std::vector<std::uint32_t>& out) const {
+  if (id >= place_.size()) return;
+  const std::size_t at = place_[id];
+  std::size_t given = 0;
+  // Others on its own position first.
+  for (std::uint32_t j = 0; j < count_[at] && given < kLeaf; ++j) {
+    if (ids_[first_[at] + j] != id) {
+      out.push_back(ids_[first_[at] + j]);
+      ++given;
+    }
+  }
+  std::size_t lo = 0, hi = nodes_.size();
+  while (hi - lo > kLeaf) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (at == mid) {
+      // A node: the positions on either side of it are what lies nearest along its split.
+      lo = mid > kLeaf / 2 ? mid - kLeaf / 2 : 0;
+      hi = std::min(nodes_.size(), mid + 1 + kLeaf / 2);
+      break;
+    }
+    if (at < mid) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  for (std::size_t i = lo; i < hi && given < kLeaf; ++i) {
+    if (i == at) continue;
+    out.push_back(ids_[first_[i]]);
+    ++given;
+  }
 }
 
 }  // namespace drawing

@@ -4,10 +4,12 @@
 // and removes each path's points as it goes, and the improvement asks it for each path's
 // neighbours.
 //
-// Built once from the points, in O(n log n); a query or a removal costs O(log n) on usual
-// input. Distances are those of the StepMetric. The index holds its own copy of the points
-// (about 22 bytes a point); points are named by their place in the span given. Not
-// thread-safe; the const queries may run at the same time as each other.
+// Points at the same position share one place in the tree, so that many points on one step (a
+// hostile file's thousands of dots on one spot) cost what one does. Built once from the points,
+// in O(n log n); a query or a removal costs O(log n) on usual input. Distances are those of the
+// StepMetric. The index holds its own copy of the positions (some 29 bytes a position, 12 more
+// while it is built, and 9 a point); points are named by their place in the span given. Not
+// thread-safe, not even its const queries (nearest moves a cursor).
 #pragma once
 
 #include <cstddef>
@@ -22,41 +24,64 @@ namespace drawing {
 class PointIndex {
  public:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  static constexpr std::size_t kMaxNearest = 32;
 
   PointIndex(std::span<const StepPoint> points, const StepMetric& metric);
 
   // Points not removed yet.
-  std::size_t live() const { return nodes_.empty() ? 0 : live_[root()]; }
+  std::size_t live() const { return livePoints_; }
 
-  // The point still in the index nearest to `p` (of equal ones, any), or kNone when none is left.
+  // A point still in the index nearest to `p` (of equal ones, any), or kNone when none is left.
   std::uint32_t nearest(StepPoint p) const;
 
   // Takes point `id` out; nothing when it is out already.
   void remove(std::uint32_t id);
 
-  // Appends to `out` the up to `k` points nearest to `p`, nearest first, of all the points given
-  // (removed or not).
+  // Appends to `out` up to `k` (at most kMaxNearest) of the points nearest to `p`, nearest
+  // first, of all the points given (removed or not).
   void nearestAll(StepPoint p, std::size_t k, std::vector<std::uint32_t>& out) const;
 
+  // Appends to `out` points that the tree keeps beside point `id` (those of its leaf, up to
+  // 8 positions, and others on its own position, at most 8 in all): near points found at no
+  // cost of distances, for sets too large for a k-nearest search of every point.
+  void leafMates(std::uint32_t id, std::vector<std::uint32_t>& out) const;
+
  private:
+  // What a search reads of a position, in one place.
   struct Node {
     StepPoint at;
-    std::uint32_t id;
+    std::uint32_t liveHere;  // points left on the position
+    std::uint32_t live;      // positions with points left in the node's range (below)
   };
-  std::size_t root() const { return nodes_.size() / 2; }
-  void build(std::size_t lo, std::size_t hi);
+  struct Box {
+    std::int32_t x0, y0, x1, y1;
+  };
+  struct NearestSet;
+  // Ranges of at most this many positions are leaves, searched one by one.
+  static constexpr std::size_t kLeaf = 8;
+
+  void build(std::size_t lo, std::size_t hi, Box box);
+  // Moves the group that nodes_[node] carries while it is built into first_ and count_.
+  void settle(std::size_t node);
   void searchNearest(std::size_t lo, std::size_t hi, StepPoint p, double& best,
-                     std::uint32_t& found) const;
+                     std::size_t& found) const;
+  void searchAll(std::size_t lo, std::size_t hi, StepPoint p, NearestSet& set) const;
   double axisGap(std::size_t node, StepPoint p) const;
+  void takeOut(std::size_t node);
 
   StepMetric metric_;
-  // The tree in one array: the range [lo, hi) has its node at lo + (hi - lo) / 2, split along
-  // axis_[node] (0: x, 1: y), the lower side before it and the upper side after it.
+  // The tree in one array: a range [lo, hi) of more than kLeaf positions has its node at
+  // lo + (hi - lo) / 2, split along axis_[node] (0: x, 1: y), the lower side before it and the
+  // upper side after it; a smaller range is a leaf, its live count kept at lo (Node::live).
   std::vector<Node> nodes_;
-  std::vector<std::uint32_t> live_;  // points not removed in the node's range
+  std::vector<std::uint32_t> first_;  // of each position: its points, ids_[first_] onwards,
+  std::vector<std::uint32_t> count_;  // count_ of them
+  mutable std::vector<std::uint32_t> cursor_;  // of each position: no point before it is left
   std::vector<std::uint8_t> axis_;
-  std::vector<std::uint8_t> removed_;
-  std::vector<std::uint32_t> place_;  // of each id in nodes_
+  std::vector<std::uint32_t> ids_;     // the points, grouped by position
+  std::vector<std::uint32_t> place_;   // of each point: its position's node
+  std::vector<std::uint8_t> removed_;  // of each point
+  std::size_t livePoints_ = 0;
 };
 
 }  // namespace drawing

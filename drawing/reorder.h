@@ -9,14 +9,16 @@
 //   stroke (path_join.h);
 // - a closed path, or a chain of paths that closes, may start at any of its vertices;
 // - the order is a nearest-neighbour walk improved by 2-opt and or-opt moves (path_order.h).
-// Nothing drawn is lost, added or moved: every point handed on is one the reader gave, every
-// segment one of its segments (in either direction); dots stay dots; each path keeps its pen
-// and its width (penWidth is sent again before a path whose width differs from the last one);
-// warnings go on at once; pages keep their order.
+// Nothing drawn is lost, added or moved: every point handed on is one the reader gave, and on
+// the device every segment is one of its segments (in either direction; where a path goes on
+// from a point that the reader repeats within a step, the point is kept, and the calls drop
+// it); dots stay dots; each path keeps its pen and its width (penWidth is sent again before a
+// path whose width differs from the last one); warnings go on at once; pages keep their order.
 //
-// Bounded: a page is held whole up to kWindowPaths paths and dots or kWindowPoints points
-// (some 40 MiB held at most); a page larger than that is reordered in windows of paths in file
-// order, each window ordered as a page is and drawn before the next is held (the first pen of a
+// Bounded: a page is held whole up to kWindowPaths paths and dots or kWindowPoints points (the
+// points 16 bytes each, and with the index and the order some 64 bytes a point or path at
+// most: under 40 MiB); a page larger than that is reordered in windows of paths in file order,
+// each window ordered as a page is and drawn before the next is held (the first pen of a
 // window is the pen in use, where it draws in the window).
 //
 // The device step comes from the Placement that the calls sink uses (the points the filter
@@ -36,8 +38,8 @@
 
 namespace drawing {
 
-inline constexpr std::size_t kWindowPaths = std::size_t{1} << 18;   // 262,144
-inline constexpr std::size_t kWindowPoints = std::size_t{1} << 20;  // 1,048,576
+inline constexpr std::size_t kWindowPaths = std::size_t{1} << 17;   // 131,072
+inline constexpr std::size_t kWindowPoints = std::size_t{1} << 19;  // 524,288
 
 struct ReorderLimits {
   std::size_t windowPaths = kWindowPaths;
@@ -118,7 +120,7 @@ class ReorderSink : public Sink {
 };
 
 // "pen-up travel 12.3 m -> 2.1 m, 4,210 -> 3,980 lifts", and where pages were held in windows
-// ", in windows of 262,144 paths or 1,048,576 points on 2 pages".
+// ", in windows of 131,072 paths or 524,288 points on 2 pages".
 std::string reorderText(const ReorderFigures& figures, const ReorderLimits& limits = {});
 
 }  // namespace drawing

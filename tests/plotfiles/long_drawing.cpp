@@ -5,13 +5,14 @@
 
 namespace plotfile_test {
 
-bool writeLongDrawing(const std::string& path, std::uint64_t bytes, std::uint32_t seed) {
+bool writeLongDrawing(const std::string& path, std::uint64_t bytes, std::uint32_t seed,
+                      std::uint64_t pageBytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   std::mt19937 random(seed);
   auto upTo = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   std::uint64_t written = 0;
-  std::uint64_t nextPage = 1 << 20;
+  std::uint64_t nextPage = pageBytes;
   char text[64];
   auto put = [&](const char* s, int n) {
     if (n > 0) written += std::fwrite(s, 1, static_cast<std::size_t>(n), file);
@@ -30,9 +31,9 @@ bool writeLongDrawing(const std::string& path, std::uint64_t bytes, std::uint32_
     if (stroke % 11 == 0)
       put(text, std::snprintf(text, sizeof text, "PU;PD;PU%d,%d;PD;", x / 2, y / 2));
     if (stroke % 13 == 0) put(text, std::snprintf(text, sizeof text, "LBstroke %d\x03", stroke));
-    if (written >= nextPage) {
+    if (pageBytes != 0 && written >= nextPage) {
       put("PG;", 3);
-      nextPage += 1 << 20;
+      nextPage += pageBytes;
     }
   }
   return std::fclose(file) == 0 && written >= bytes;

@@ -8,7 +8,9 @@
 
 namespace plotfile_test {
 
-// Writes about `bytes` bytes (never fewer) to `path`; false when it cannot be written.
-bool writeLongDrawing(const std::string& path, std::uint64_t bytes, std::uint32_t seed = 1);
+// Writes about `bytes` bytes (never fewer) to `path`, a new page every `pageBytes` or so (0: all
+// on one page); false when it cannot be written.
+bool writeLongDrawing(const std::string& path, std::uint64_t bytes, std::uint32_t seed = 1,
+                      std::uint64_t pageBytes = 1 << 20);
 
 }  // namespace plotfile_test

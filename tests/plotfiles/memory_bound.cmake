@@ -1,18 +1,24 @@
 # A long plot file plays in memory that does not grow with the file: orvhost, run by peak_memory
 # (a small parent, so that the figure is orvhost's own), plays or imports a generated drawing of
-# 5 MB and one of 20 MB, and its peak resident memory may differ by less than LIMIT_KIB between
-# the two. Variables: PEAK_MEMORY, MAKE_DRAWING, ORVHOST, ARGS (the words before the file, ^
-# between them), LIMIT_KIB, WORK.
+# 5 MB and one of 20 MB (or of the SIZES given, in MB, ^ between them), and its peak resident
+# memory may differ by less than LIMIT_KIB between the two. Variables: PEAK_MEMORY,
+# MAKE_DRAWING, MAKE_ARGS (more words for it, or none), ORVHOST, ARGS (the words before the file,
+# ^ between them), LIMIT_KIB, WORK.
 string(REPLACE "^" ";" ARGS "${ARGS}")
+if(NOT SIZES)
+  set(SIZES "5^20")
+endif()
+string(REPLACE "^" ";" SIZES "${SIZES}")
 file(MAKE_DIRECTORY ${WORK})
 # The sanitizers' quarantine would keep freed blocks resident up to its size; without it the
 # figure is the program's own.
 set(ENV{ASAN_OPTIONS} "quarantine_size_mb=0")
 set(peaks "")
-foreach(megabytes 5 20)
+foreach(megabytes IN LISTS SIZES)
   set(drawing ${WORK}/long-${megabytes}mb.hpgl)
   if(NOT EXISTS ${drawing})
-    execute_process(COMMAND ${MAKE_DRAWING} ${drawing} ${megabytes}000000 RESULT_VARIABLE rc)
+    execute_process(COMMAND ${MAKE_DRAWING} ${drawing} ${megabytes}000000 ${MAKE_ARGS}
+      RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "cannot make ${drawing}")
     endif()
@@ -26,8 +32,11 @@ foreach(megabytes 5 20)
 endforeach()
 list(GET peaks 0 small)
 list(GET peaks 1 large)
+list(GET SIZES 0 smallMB)
+list(GET SIZES 1 largeMB)
 math(EXPR growth "${large} - ${small}")
-message(STATUS "peak ${small} KiB for 5 MB, ${large} KiB for 20 MB")
+message(STATUS "peak ${small} KiB for ${smallMB} MB, ${large} KiB for ${largeMB} MB")
 if(growth GREATER_EQUAL LIMIT_KIB)
-  message(FATAL_ERROR "memory grew with the file: ${small} KiB for 5 MB, ${large} KiB for 20 MB")
+  message(FATAL_ERROR
+    "memory grew with the file: ${small} KiB for ${smallMB} MB, ${large} KiB for ${largeMB} MB")
 endif()

@@ -345,8 +345,8 @@ TEST(ReorderCalls, SummaryText) {
   f.after.penUp = 0.5 * 40000;
   f.windowedPages = 2;
   EXPECT_EQ(drawing::reorderText(f),
-            "pen-up travel 12.3 m -> 0.50 m, 4,210 -> 3,980 lifts, in windows of 262,144 paths "
-            "or 1,048,576 points on 2 pages");
+            "pen-up travel 12.3 m -> 0.50 m, 4,210 -> 3,980 lifts, in windows of 131,072 paths "
+            "or 524,288 points on 2 pages");
 }
 
 }  // namespace

@@ -182,8 +182,7 @@ int main(int argc, char** argv) {
     name = name.substr(0, name.find(".plain."));
     std::printf("%-40s %10.3f %10.3f %10.3f %7.3f\n", name.c_str(), plain.travel * metre,
                 greedy * metre, ours.travel * metre, ratio);
-    // Half a step over all the drawing is rounding, not travel.
-    if (ours.travel > greedy + 0.5) {
+    if (ours.travel > greedy + 1e-6) {
       std::printf("  FAILED: more travel than the plain greedy order\n");
       ok = false;
     }
