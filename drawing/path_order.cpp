@@ -65,15 +65,19 @@ class Improver {
                 tour.size()) {
     for (std::size_t i = 0; i < tour.size(); ++i)
       pos_[tour[i].item] = static_cast<std::uint32_t>(i);
-    findNeighbours(index, budget.neighbours);
+    if (!large()) findNeighbours(index, budget.neighbours);
   }
 
   void run() {
-    for (int pass = 0; pass < 16 && work_ < budget_; ++pass) {
+    const int passes = large() ? 2 : 16;
+    for (int pass = 0; pass < passes && work_ < budget_; ++pass) {
       bool improved = false;
-      for (std::ptrdiff_t i = -1; i < n_ - 1 && work_ < budget_; ++i) improved |= twoOptAt(i);
+      // A large set has no neighbours: only its paths turned and its closed paths entered anew.
+      for (std::ptrdiff_t i = -1; i < n_ - 1 && work_ < budget_ && !large(); ++i) {
+        improved |= twoOptAt(i);
+      }
       for (std::ptrdiff_t p = 0; p < n_ && work_ < budget_; ++p) {
-        improved |= moveAt(p);
+        if (!large()) improved |= moveAt(p);
         improved |= turnAt(p);
         improved |= reenterAt(p);
       }
@@ -84,6 +88,7 @@ class Improver {
  private:
   static constexpr double kGain = 1e-6;  // plotter units: less is no gain
 
+  bool large() const { return tour_.size() > exactUpTo_; }
   StepPoint A(std::ptrdiff_t i) const {
     return entryOf(items_, tour_[static_cast<std::size_t>(i)]);
   }
@@ -100,25 +105,13 @@ class Improver {
     k_ = k;
     neighbours_.assign(tour_.size() * k, PointIndex::kNone);
     std::vector<std::uint32_t> near;
-    // Beyond this many items, the points that the tree keeps beside each end stand for its
-    // nearest (a search of the k nearest for every end would take most of the time).
-    const bool large = tour_.size() > exactUpTo_;
     for (const Visit& v : tour_) {
       near.clear();
-      const std::uint32_t entry = items_.first[v.item] + v.vertex;
-      const std::uint32_t exit =
-          items_.first[v.item] +
-          (items_.closed[v.item] || countOf(items_, v.item) < 2 ? v.vertex : v.vertex ^ 1u);
-      if (large) {
-        index.leafMates(entry, near);
-        if (exit != entry) index.leafMates(exit, near);
-      } else {
-        // Of a path with two ends, half as many near each.
-        const StepPoint a = items_.vertices[entry], b = items_.vertices[exit];
-        const bool twoEnds = exit != entry;
-        index.nearestAll(a, (twoEnds ? k / 2 : k) + 2, near);
-        if (twoEnds) index.nearestAll(b, k / 2 + 2, near);
-      }
+      // Of a path with two ends, half as many near each.
+      const StepPoint a = entryOf(items_, v), b = exitOf(items_, v);
+      const bool twoEnds = !(a == b);
+      index.nearestAll(a, (twoEnds ? k / 2 : k) + 2, near);
+      if (twoEnds) index.nearestAll(b, k / 2 + 2, near);
       std::uint32_t* out = &neighbours_[v.item * k];
       std::uint32_t got = 0;
       for (std::uint32_t vertex : near) {

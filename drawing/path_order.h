@@ -43,11 +43,12 @@ struct Visit {
 
 // The improvement's work: one unit a move weighed, or a drawing moved or turned round in the
 // order (reversing a run of the order costs its length). Up to `exactUpTo` items, each item's
-// `neighbours` nearest are weighed and the work is at most `workPerItem` a item (some 3 us an
-// item; the order is then near a local optimum: on random points some 12 % shorter than the
-// walk's). Beyond that the neighbours are the points that the spatial index keeps beside each
-// end (found at no cost of distances) and the work at most `largeWorkPerItem` an item, so that
-// a large set costs little more than the walk.
+// `neighbours` nearest are weighed for 2-opt and or-opt and the work is at most `workPerItem` an
+// item (some 5 us an item; the order then ends near a local optimum: on random points some 12 %
+// shorter than the walk's). A larger set (a window of a huge page) is only improved where that
+// costs no search: each open path turned round and each closed one entered anew where that
+// shortens the way, within `largeWorkPerItem` an item, so that it costs little more than the
+// walk.
 struct OrderBudget {
   std::uint32_t workPerItem = 512;
   std::uint32_t neighbours = 6;

@@ -242,37 +242,4 @@ void PointIndex::nearestAll(StepPoint p, std::size_t k, std::vector<std::uint32_
   }
 }
 
-void PointIndex::leafMates(std::uint32_t id, std::vector<std::uint32_t>& out) const {
-  if (id >= place_.size()) return;
-  const std::size_t at = place_[id];
-  std::size_t given = 0;
-  // Others on its own position first.
-  for (std::uint32_t j = 0; j < count_[at] && given < kLeaf; ++j) {
-    if (ids_[first_[at] + j] != id) {
-      out.push_back(ids_[first_[at] + j]);
-      ++given;
-    }
-  }
-  std::size_t lo = 0, hi = nodes_.size();
-  while (hi - lo > kLeaf) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (at == mid) {
-      // A node: the positions on either side of it are what lies nearest along its split.
-      lo = mid > kLeaf / 2 ? mid - kLeaf / 2 : 0;
-      hi = std::min(nodes_.size(), mid + 1 + kLeaf / 2);
-      break;
-    }
-    if (at < mid) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  for (std::size_t i = lo; i < hi && given < kLeaf; ++i) {
-    if (i == at) continue;
-    out.push_back(ids_[first_[i]]);
-    ++given;
-  }
-}
-
 }  // namespace drawing

@@ -41,11 +41,6 @@ class PointIndex {
   // first, of all the points given (removed or not).
   void nearestAll(StepPoint p, std::size_t k, std::vector<std::uint32_t>& out) const;
 
-  // Appends to `out` points that the tree keeps beside point `id` (those of its leaf, up to
-  // 8 positions, and others on its own position, at most 8 in all): near points found at no
-  // cost of distances, for sets too large for a k-nearest search of every point.
-  void leafMates(std::uint32_t id, std::vector<std::uint32_t>& out) const;
-
  private:
   // What a search reads of a position, in one place.
   struct Node {

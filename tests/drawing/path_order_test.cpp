@@ -184,13 +184,19 @@ TEST(OrderItems, RandomSetsImproveOnTheNearestNeighbourWalk) {
     const std::string what = "set " + std::to_string(set);
     const auto walk = drawing::nearestNeighbourOrder(items, {0, 0}, metric);
     const auto order = drawing::orderItems(items, {0, 0}, metric);
+    // As a set too large for neighbours is improved: turns and new entries only.
+    drawing::OrderBudget large;
+    large.exactUpTo = 0;
+    const auto largeOrder = drawing::orderItems(items, {0, 0}, metric, large);
     expectEveryItemOnce(items, walk, what);
     expectEveryItemOnce(items, order, what);
+    expectEveryItemOnce(items, largeOrder, what);
     std::vector<drawing::Visit> given;
     for (std::uint32_t i = 0; i < n; ++i) given.push_back({i, 0});
     const double walkTravel = drawing::travelOf(items, walk, {0, 0}, metric);
     const double travel = drawing::travelOf(items, order, {0, 0}, metric);
     EXPECT_LE(travel, walkTravel + 1e-6) << what;
+    EXPECT_LE(drawing::travelOf(items, largeOrder, {0, 0}, metric), walkTravel + 1e-6) << what;
     EXPECT_LE(travel, drawing::travelOf(items, given, {0, 0}, metric) + 1e-6) << what;
     walks += walkTravel;
     improved += travel;
