@@ -101,7 +101,51 @@ void EntityPainter::path(const std::vector<Point3>& points, const Affine& m, boo
   flat_.clear();
   for (const Point3& p : points) flat_.push_back(m.flat(p));
   if (closed && !points.empty()) flat_.push_back(m.flat(points.front()));
-  if (!flat_.empty() && !out_.path(flat_)) bad_ = true;
+  if (flat_.empty()) return;
+  for (const drawing::Point2& p : flat_) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) ||
+        std::fabs(p.x) > StrokeOutput::kMaxCoordinate ||
+        std::fabs(p.y) > StrokeOutput::kMaxCoordinate) {
+      bad_ = true;
+      return;
+    }
+  }
+  if (dashPath(
+          flat_, dashes_, [&](std::span<const drawing::Point2> piece) { out_.path(piece); },
+          [&](drawing::Point2 at) { out_.dot(at); })) {
+    return;
+  }
+  if (!out_.path(flat_)) bad_ = true;
+}
+
+std::string EntityPainter::lineTypeOf(const Record& r, const PaintContext& c) const {
+  std::string name = r.text(6);
+  const std::string key = tableKey(name);
+  if (key.empty() || key == "BYLAYER") {
+    std::string layer = r.text(8);
+    if (layer.empty()) layer = "0";
+    if (c.inBlock && layer == "0") layer = c.layer;
+    const Layer* l = tables_.layer(layer);
+    return l != nullptr ? l->linetype : std::string();
+  }
+  if (key == "BYBLOCK") return c.byBlockLineType;
+  return name;
+}
+
+void EntityPainter::setDashes(const Record& r, const PaintContext& c) {
+  dashes_ = {};
+  const LineType* t = tables_.lineType(lineTypeOf(r, c));
+  if (t == nullptr || t->elements.empty()) return;
+  // The pattern's lengths are drawing units, scaled by $LTSCALE and the entity's own scale, and
+  // by the inserts it is drawn in.
+  const double scale = tables_.ltscale * r.real(48, 1.0) * paperScale(c.toPlotter);
+  if (!std::isfinite(scale) || !(scale > 0.0)) return;
+  for (double e : t->elements) {
+    if (!std::isfinite(e)) return;
+    dashes_.elements.push_back(e * scale);
+    dashes_.total += std::fabs(e * scale);
+  }
+  if (!(dashes_.total > 0.0) || !std::isfinite(dashes_.total)) dashes_ = {};
 }
 
 void EntityPainter::fill(const std::vector<std::vector<Point3>>& loops, const Affine& m,
@@ -249,6 +293,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
   }
   out_.style(s.pen, s.width);
   bad_ = false;
+  setDashes(r, c);
   const Affine ocs = compose(c.toPlotter, ocsToWorld(extrusionOf(r)));
   const double scale = paperScale(c.toPlotter);
   const double tol = options_.tolerance;
@@ -495,6 +540,7 @@ void EntityPainter::polyline(const Record& head, const std::vector<Record>& vert
   }
   out_.style(s.pen, s.width);
   bad_ = false;
+  setDashes(head, c);
   const std::int64_t flags = head.integer(70, 0);
   const bool lw = head.type == "LWPOLYLINE";
   const bool closed = (flags & 1) != 0;
@@ -669,6 +715,7 @@ void EntityPainter::insert(const Record& r, const PaintContext& c) {
                               compose(translation(at), rotationZ(rotation)));
   const Affine scaled = compose(scaling(sx, sy, sz), translation(Point3{} - b->base));
   PaintContext child = c;
+  const std::string lineType = lineTypeOf(r, c);
   (void)s;
   count(r.type);
   for (std::int64_t row = 0; row < rows; ++row) {
@@ -679,6 +726,7 @@ void EntityPainter::insert(const Record& r, const PaintContext& c) {
                                 scaled));
       child.byBlock = colour;
       child.byBlockWeight = weight;
+      child.byBlockLineType = lineType;
       child.layer = layer;
       drawBlock(*b, cell, r, child);
       if (blockEntities_ > options_.maxBlockEntities) return;
@@ -725,6 +773,7 @@ void EntityPainter::drawBlock(const Block& b, const Affine& place, const Record&
   child.toPlotter = place;
   child.byBlock = r.type == "DIMENSION" ? c.byBlock : c.byBlock;
   child.byBlockWeight = c.byBlockWeight;
+  child.byBlockLineType = c.byBlockLineType;
   child.layer = c.layer.empty() ? r.text(8) : c.layer;
   if (r.type == "DIMENSION") {
     Colour colour;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dash_pattern.h"
 #include "drawing_tables.h"
 #include "stroke_output.h"
 
@@ -51,7 +52,8 @@ struct PaintContext {
   Affine toPlotter;
   Colour byBlock;
   int byBlockWeight = kWeightDefault;
-  std::string layer;  // the insert's layer, for entities of a block on layer 0
+  std::string byBlockLineType;  // the insert's line type, for BYBLOCK
+  std::string layer;            // the insert's layer, for entities of a block on layer 0
   bool inBlock = false;
   int depth = 0;
 };
@@ -92,6 +94,10 @@ class EntityPainter {
   };
   Style styleOf(const Record& r, const PaintContext& c, Colour* colour = nullptr,
                 int* weight = nullptr, std::string* layer = nullptr) const;
+  // The name of the line type that `r` is drawn in (BYLAYER and BYBLOCK resolved).
+  std::string lineTypeOf(const Record& r, const PaintContext& c) const;
+  // Sets the dash pattern of the entity about to be drawn, in plotter units.
+  void setDashes(const Record& r, const PaintContext& c);
   void entity(const Record& r, const PaintContext& c);
   void polyline(const Record& head, const std::vector<Record>& vertices, const PaintContext& c);
   void insert(const Record& r, const PaintContext& c);
@@ -123,6 +129,7 @@ class EntityPainter {
   bool bad_ = false;                  // the entity being drawn had a point out of range
   std::vector<const Block*> active_;  // the blocks being drawn, outermost first
   std::vector<drawing::Point2> flat_;
+  DashPattern dashes_;  // of the entity being drawn
 };
 
 }  // namespace dxf

@@ -204,7 +204,8 @@ void EntityPainter::hatch(const Record& r, const PaintContext& c, const Style& s
       loops.push_back(std::move(loop));
     }
   }
-  if (!cur.ok || cur.clamped) warn(r, "its boundary paths are malformed: drawn as far as they could be read");
+  if (!cur.ok || cur.clamped)
+    warn(r, "its boundary paths are malformed: drawn as far as they could be read");
   for (const auto& loop : loops) {
     for (const Point3& q : loop) {
       if (!saneValue(q.x) || !saneValue(q.y)) {

@@ -16,6 +16,7 @@ constexpr std::size_t kMaxTextCharacters = 16384;
 }  // namespace
 
 void EntityPainter::text(const Record& r, const PaintContext& c) {
+  dashes_ = {};  // text is drawn solid
   const TextStyle* style = tables_.style(r.text(7));
   const double styleHeight = style != nullptr ? style->height : 0.0;
   double height = r.real(40, styleHeight > 0 ? styleHeight : 2.5);
@@ -76,6 +77,7 @@ void EntityPainter::text(const Record& r, const PaintContext& c) {
 }
 
 void EntityPainter::mtext(const Record& r, const PaintContext& c) {
+  dashes_ = {};
   std::string raw;
   for (const Group& g : r.groups) {
     if (g.code == 3 && raw.size() < 4 * kMaxTextCharacters) raw += g.text;

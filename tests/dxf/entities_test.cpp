@@ -477,3 +477,45 @@ TEST(Text, MtextLinesGoDownFromTheTopAndCodesAreNotDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string lineTypes() {
+  return groups({{0, "TABLE"},  {2, "LTYPE"}, {0, "LTYPE"},  {2, "DASHED"}, {73, "2"},
+                 {40, "0.75"},  {49, "0.5"},  {49, "-0.25"}, {0, "LTYPE"},  {2, "DOTS"},
+                 {73, "2"},     {40, "1"},    {49, "0"},     {49, "-1"},    {0, "ENDTAB"},
+                 {0, "TABLE"},  {2, "LAYER"}, {0, "LAYER"},  {2, "D"},      {62, "7"},
+                 {6, "DASHED"}, {0, "ENDTAB"}});
+}
+
+TEST(LineTypes, DashesGapsAndDotsAlongThePath) {
+  struct Case {
+    const char* name;
+    std::string entity;
+    std::string header;
+    Lines drawn;
+  } cases[] = {
+      {"own_line_type",
+       groups({{0, "LINE"}, {6, "DASHED"}, {10, "0"}, {20, "0"}, {11, "2"}, {21, "0"}}),
+       "",
+       {"line 0,0 20,0", "line 30,0 50,0", "line 60,0 80,0"}},
+      {"by_layer",
+       groups({{0, "LINE"}, {8, "D"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}}),
+       "",
+       {"line 0,0 20,0", "line 30,0 40,0"}},
+      {"entity_scale",
+       groups({{0, "LINE"}, {6, "DASHED"}, {48, "2"}, {10, "0"}, {20, "0"}, {11, "2"}, {21, "0"}}),
+       "",
+       {"line 0,0 40,0", "line 60,0 80,0"}},
+      {"dots",
+       groups({{0, "LINE"}, {6, "DOTS"}, {10, "0"}, {20, "0"}, {11, "2.5"}, {21, "0"}}),
+       "",
+       {"dot 0,0", "dot 40,0", "dot 80,0"}},
+  };
+  for (const Case& c : cases) {
+    const auto played = dxf_test::play(drawingFile(c.entity, "", lineTypes()));
+    EXPECT_EQ(dxf_test::drawing(played.lines), c.drawn) << c.name << "\n" << listed(played.lines);
+  }
+}
+
+}  // namespace
