@@ -276,11 +276,32 @@ void EntityPainter::Stream::finish() {
 
 void EntityPainter::entity(const Record& r, const PaintContext& c) {
   const std::string& t = r.type;
-  if (!c.inBlock && r.integer(67, 0) == 1) {
-    ++counts_.paperSpace;
+  if (!c.inBlock && !c.anySpace && (r.integer(67, 0) == 1) != c.paperSpace) {
+    if (!c.paperSpace) ++counts_.paperSpace;
     return;
   }
-  if (t == "VIEWPORT") return;  // the frame of a layout's view, drawn by no model space
+  if (t == "VIEWPORT") {
+    // A layout's view of model space: its frame (the one of id 1 is the sheet itself).
+    if (c.inBlock || !(c.paperSpace || c.anySpace) || r.integer(69, 2) == 1 ||
+        r.integer(68, 1) == 0) {
+      return;
+    }
+    const Style v = styleOf(r, c);
+    if (!v.visible) return;
+    out_.style(v.pen, v.width);
+    dashes_ = {};
+    const Point3 at = r.point(10);
+    const double w = r.real(40) / 2;
+    const double h = r.real(41) / 2;
+    if (!sane(at) || !sane(w) || !sane(h)) return;
+    path({{at.x - w, at.y - h, 0},
+          {at.x + w, at.y - h, 0},
+          {at.x + w, at.y + h, 0},
+          {at.x - w, at.y + h, 0}},
+         c.toPlotter, true);
+    count(t);
+    return;
+  }
   if (neverDrawn(t)) {
     ++counts_.skipped[t];
     return;

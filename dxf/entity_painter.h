@@ -56,6 +56,10 @@ struct PaintContext {
   std::string layer;            // the insert's layer, for entities of a block on layer 0
   bool inBlock = false;
   int depth = 0;
+  // Which space's entities are drawn at the top level: model space (group 67 absent or 0), or
+  // a paper-space layout (67 is 1); both for the contents of a layout's own block.
+  bool paperSpace = false;
+  bool anySpace = false;
 };
 
 class EntityPainter {

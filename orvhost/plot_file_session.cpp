@@ -61,11 +61,15 @@ std::string firstWord(const std::string& line) {
 // The reader of the file's format, drawing into `sink`; `placementScale`: how the DXF reader's
 // drawing will be scaled on paper.
 std::unique_ptr<drawing::Source> openSource(DrawingFormat format, const drawing::Device& device,
-                                            double placementScale, drawing::Sink& sink) {
+                                            double placementScale, const std::string& layoutBlock,
+                                            const std::vector<dxf::Viewport>& viewports,
+                                            drawing::Sink& sink) {
   if (format == DrawingFormat::DXF) {
     dxf::ReaderOptions options;
     options.pens = device.penMapping;
     options.placementScale = placementScale;
+    options.layoutBlock = layoutBlock;
+    options.viewports = viewports;
     return std::make_unique<dxf::DrawingSource>(sink, options);
   }
   return std::make_unique<hpgl::PlotFileSource>(device, sink);
@@ -128,8 +132,8 @@ bool PlotFileSession::readPass(const drawing::Sheet& sheet, bool clip, drawing::
     return false;
   }
   meter_.stage(stage);
-  source =
-      openSource(format_, readerDevice(sheet, clip, request_, format_), placement_.scale, sink);
+  source = openSource(format_, readerDevice(sheet, clip, request_, format_), placement_.scale,
+                      layoutBlock_, viewports_, sink);
   drawing::Source& reader = *source;
   std::vector<char> piece(kPieceSize);
   while (in) {
@@ -165,6 +169,10 @@ bool PlotFileSession::prepare(std::string& error) {
     format_ = drawingFormat(in);
   }
   if (format_ == DrawingFormat::DXF) return prepareDxf(error);
+  if (!request_.layout.empty()) {
+    error = "--layout: " + name_ + " is no DXF drawing, and only DXF drawings have layouts";
+    return false;
+  }
 
   // The measuring passes, uncut: the smallest sheet first, then the smallest that the extent
   // measured so far fits, until the drawing fits the sheet it was read on.
@@ -235,6 +243,33 @@ bool PlotFileSession::prepareDxf(std::string& error) {
   if (!source->heldDrawing()) {
     error = name_ + " holds no DXF section";
     return false;
+  }
+  if (!request_.layout.empty()) {
+    // The layouts and their viewports are known after a whole reading (the viewports of the
+    // active layout may come after the model entities they show): then a second measuring
+    // reading of the layout.
+    const dxf::DrawingTables& tables =
+        static_cast<const dxf::DrawingSource&>(*source).reader().tables();
+    std::string names;
+    for (const dxf::LayoutName& l : tables.layouts()) {
+      if (dxf::tableKey(l.name) == dxf::tableKey(request_.layout)) {
+        layoutBlock_ = l.blockKey;
+        const auto it = tables.viewports.find(l.blockKey);
+        if (it != tables.viewports.end()) viewports_ = it->second;
+      }
+      names += (names.empty() ? "" : ", ") + escapeForDisplay(l.name);
+    }
+    if (layoutBlock_.empty()) {
+      error =
+          name_ + " has no layout " + escapeForDisplay(request_.layout) +
+          (names.empty() ? " (it has no paper-space layouts)" : " (its layouts: " + names + ")");
+      return false;
+    }
+    if (!readPass(device_.sheets.front(), false, measure,
+                  "measuring " + name_ + ", layout " + escapeForDisplay(request_.layout), source,
+                  nullptr, nullptr, error)) {
+      return false;
+    }
   }
   const drawing::Tally t = source->tally();
   extent_ = t.hasInk ? t.inkBounds : drawing::Rect{};
@@ -321,6 +356,11 @@ std::string PlotFileSession::summaryLine() const {
     line += ", at true size";
   }
   line += " on sheet " + std::to_string(paperSheet_.index) + ", " + drawing::sheetName(paperSheet_);
+  if (!layoutBlock_.empty()) {
+    line += "; layout " + escapeForDisplay(request_.layout) + " with " +
+            std::to_string(viewports_.size()) +
+            (viewports_.size() == 1 ? " viewport" : " viewports");
+  }
   for (const std::string& note : source.notes()) line += "; " + note;
   const std::uint64_t warnings = source.tally().warnings;
   line += "; " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "dxf_recording_sink.h"
 
@@ -516,6 +518,64 @@ TEST(LineTypes, DashesGapsAndDotsAlongThePath) {
     const auto played = dxf_test::play(drawingFile(c.entity, "", lineTypes()));
     EXPECT_EQ(dxf_test::drawing(played.lines), c.drawn) << c.name << "\n" << listed(played.lines);
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string readFixture(const char* name) {
+  std::ifstream in(std::string(DXF_FIXTURES_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Layouts, LayoutsAndTheirViewportsAreFound) {
+  const auto played = dxf_test::play(readFixture("layouts.dxf"));
+  ASSERT_EQ(played.layouts.size(), 2u) << listed(played.lines);
+  EXPECT_EQ(played.layouts[0].name, "Layout1");
+  EXPECT_EQ(played.layouts[0].blockKey, "*PAPER_SPACE");
+  EXPECT_EQ(played.layouts[1].name, "Plan");
+  ASSERT_EQ(played.viewports.count("*PAPER_SPACE"), 1u);
+  const dxf::Viewport& v = played.viewports.at("*PAPER_SPACE").at(0);
+  EXPECT_EQ(v.width, 80);
+  EXPECT_EQ(v.height, 40);
+  EXPECT_EQ(v.viewHeight, 20);
+  // Model space only: the circle and the line, not the layouts' lines.
+  EXPECT_EQ(played.counts.paperSpace, 2u);
+}
+
+TEST(Layouts, AViewportShowsModelSpaceAtItsScaleClippedToItsFrame) {
+  const std::string file = readFixture("layouts.dxf");
+  const auto first = dxf_test::play(file);
+  dxf::ReaderOptions options;
+  options.layoutBlock = "*PAPER_SPACE";
+  options.viewports = first.viewports.at("*PAPER_SPACE");
+  const auto played = dxf_test::play(file, options);
+  // The layout's own line, the viewport's frame, then the model's circle and line through it:
+  // the viewport (80 x 40 at 100,100) shows 20 units of height, twice the size; the circle of
+  // radius 10 is 20 units in paper, within the frame, and the line (40 long, 80 in paper) is cut
+  // to the frame's width.
+  const drawing::Rect& ink = played.tally.inkBounds;
+  EXPECT_NEAR(ink.xMin, 0.0, 0.01);
+  EXPECT_NEAR(ink.xMax, 200 * 40.0, 0.01);
+  EXPECT_NEAR(ink.yMax, 120 * 40.0, 0.01);
+  bool lineCut = false;
+  for (const auto& path : played.paths) {
+    for (const auto& p : path) {
+      if (p.y > 1) {
+        EXPECT_GE(p.x, 60 * 40 - 0.01);
+        EXPECT_LE(p.x, 140 * 40 + 0.01);
+        EXPECT_GE(p.y, 80 * 40 - 0.01);
+        EXPECT_LE(p.y, 120 * 40 + 0.01);
+      }
+    }
+    if (path.size() == 2 && path[0].y == 100 * 40 && std::fabs(path[0].x - path[1].x) == 80 * 40) {
+      lineCut = true;
+    }
+  }
+  EXPECT_TRUE(lineCut) << listed(played.lines);
+  EXPECT_EQ(played.counts.drawn.at("CIRCLE"), 1u);
+  EXPECT_EQ(played.counts.drawn.at("VIEWPORT"), 1u);
 }
 
 }  // namespace
