@@ -257,8 +257,10 @@ void Reader::startEntities() {
     p.placementScale = options_.placementScale > 0 && std::isfinite(options_.placementScale)
                            ? options_.placementScale
                            : 1.0;
-    // Chords within half a plotter unit of the curve on paper.
-    p.tolerance = 0.5 / p.placementScale;
+    // Chords within half a plotter unit of the curve on paper; measuring, within 0.2 % of
+    // its radius.
+    p.tolerance = options_.measuring ? -0.002 : 0.5 / p.placementScale;
+    p.measuring = options_.measuring;
     painter_ = std::make_unique<EntityPainter>(
         tables_, out_, p, counts_,
         [this](std::uint64_t at, const std::string& message) { warnAt(at, message); });

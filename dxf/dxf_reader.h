@@ -28,6 +28,9 @@ struct ReaderOptions {
   double placementScale = 1.0;
   // Entities drawn from blocks, in all inserts together, at most (the rest warned about).
   std::uint64_t maxBlockEntities = kMaxBlockEntities;
+  // Only the extent is wanted (a session's measuring reading): curves coarser, fills as their
+  // outlines, the same extent within a small part of each curve's size.
+  bool measuring = false;
   // A paper-space layout to draw in place of model space: the key of its block (as
   // DrawingTables::layouts names it) and its viewports (from a reading before, since a layout's
   // viewports may come after the model entities they show). Empty: model space.

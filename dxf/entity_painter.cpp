@@ -166,7 +166,7 @@ void EntityPainter::fill(const std::vector<std::vector<Point3>>& loops, const Af
       pts.push_back(q);
     }
   }
-  if (pts.size() < 3) {
+  if (pts.size() < 3 || options_.measuring) {
     for (const auto& loop : loops) path(loop, m, true);
     return;
   }

@@ -34,6 +34,9 @@ struct PaintOptions {
   // Paper units per reader unit, as the drawing will be placed (so that fills are a pen's width
   // apart on paper).
   double placementScale = 1.0;
+  // A reading that measures the drawing's extent only: curves coarser (within a fraction of
+  // their radius), fills as their outlines.
+  bool measuring = false;
   // Entities drawn from blocks, in all inserts together, at most.
   std::uint64_t maxBlockEntities = kMaxBlockEntities;
 };

@@ -63,13 +63,14 @@ std::string firstWord(const std::string& line) {
 std::unique_ptr<drawing::Source> openSource(DrawingFormat format, const drawing::Device& device,
                                             double placementScale, const std::string& layoutBlock,
                                             const std::vector<dxf::Viewport>& viewports,
-                                            drawing::Sink& sink) {
+                                            bool measuring, drawing::Sink& sink) {
   if (format == DrawingFormat::DXF) {
     dxf::ReaderOptions options;
     options.pens = device.penMapping;
     options.placementScale = placementScale;
     options.layoutBlock = layoutBlock;
     options.viewports = viewports;
+    options.measuring = measuring;
     return std::make_unique<dxf::DrawingSource>(sink, options);
   }
   return std::make_unique<hpgl::PlotFileSource>(device, sink);
@@ -133,7 +134,7 @@ bool PlotFileSession::readPass(const drawing::Sheet& sheet, bool clip, drawing::
   }
   meter_.stage(stage);
   source = openSource(format_, readerDevice(sheet, clip, request_, format_), placement_.scale,
-                      layoutBlock_, viewports_, sink);
+                      layoutBlock_, viewports_, measuring_, sink);
   drawing::Source& reader = *source;
   std::vector<char> piece(kPieceSize);
   while (in) {
@@ -234,6 +235,11 @@ bool PlotFileSession::prepare(std::string& error) {
 
 bool PlotFileSession::prepareDxf(std::string& error) {
   MeasuringSink measure;
+  measuring_ = true;
+  struct EndMeasuring {
+    bool& flag;
+    ~EndMeasuring() { flag = false; }
+  } endMeasuring{measuring_};
   std::unique_ptr<drawing::Source> source;
   placement_ = drawing::trueSizePlacement(device_.stepX, device_.stepY);
   if (!readPass(device_.sheets.front(), false, measure, "measuring " + name_, source, nullptr,

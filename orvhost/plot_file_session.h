@@ -105,7 +105,8 @@ class PlotFileSession {
   // With --layout: the layout's block and viewports, for every DXF reading after the first.
   std::string layoutBlock_;
   std::vector<dxf::Viewport> viewports_;
-  std::string name_;  // of the input, as messages show it
+  bool measuring_ = false;  // a DXF reading for the extent only
+  std::string name_;        // of the input, as messages show it
   std::uint64_t size_ = 0;
   PlotDevice device_;
   drawing::Sheet sheet_;       // the sheet the drawing is read on

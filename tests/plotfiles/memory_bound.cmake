@@ -2,15 +2,18 @@
 # (a small parent, so that the figure is orvhost's own), plays or imports a generated drawing of
 # 5 MB and one of 20 MB, and its peak resident memory may differ by less than LIMIT_KIB between
 # the two. Variables: PEAK_MEMORY, MAKE_DRAWING, ORVHOST, ARGS (the words before the file, ^
-# between them), LIMIT_KIB, WORK.
+# between them), LIMIT_KIB, WORK, and EXTENSION (of the drawings' names; hpgl unless given).
 string(REPLACE "^" ";" ARGS "${ARGS}")
 file(MAKE_DIRECTORY ${WORK})
 # The sanitizers' quarantine would keep freed blocks resident up to its size; without it the
 # figure is the program's own.
 set(ENV{ASAN_OPTIONS} "quarantine_size_mb=0")
 set(peaks "")
+if(NOT EXTENSION)
+  set(EXTENSION hpgl)
+endif()
 foreach(megabytes 5 20)
-  set(drawing ${WORK}/long-${megabytes}mb.hpgl)
+  set(drawing ${WORK}/long-${megabytes}mb.${EXTENSION})
   if(NOT EXISTS ${drawing})
     execute_process(COMMAND ${MAKE_DRAWING} ${drawing} ${megabytes}000000 RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
