@@ -20,15 +20,9 @@ struct Device {
   bool clipToSheet = true;
 
   PenMapping penMapping = PenMapping::BY_NUMBER;
-  // The colours of driver pens 1 to 8 (entry 0 is pen 1), for PenMapping::BY_COLOUR.
-  std::array<Rgb, 8> penColours = {{{0, 0, 0},
-                                    {255, 0, 0},
-                                    {0, 255, 0},
-                                    {255, 255, 0},
-                                    {0, 0, 255},
-                                    {255, 0, 255},
-                                    {0, 255, 255},
-                                    {0, 0, 0}}};
+  // The colours of driver pens 1 to 8 (entry 0 is pen 1), for PenMapping::BY_COLOUR: the
+  // colours the drivers print them in (pen 8, the paper's colour, is never chosen).
+  std::array<Rgb, 8> penColours = kDriverPenColours;
 };
 
 }  // namespace drawing

@@ -27,6 +27,10 @@ struct Tally {
   std::uint64_t warnings = 0;  // all of them, also those not sent to the sink
   bool hasInk = false;
   Rect inkBounds;  // of everything sent (when hasInk)
+  // The drawing set a page of its own that reaches beyond the sheet it was read on (HP-GL's
+  // PS): a reading cut at the sheet's edges differs from an uncut one by more than the ink
+  // beyond them.
+  bool pageBeyondSheet = false;
 };
 
 class Source {

@@ -24,7 +24,7 @@ void Interpreter::selectPen(int pen) {
 }
 
 double Interpreter::widthOf(int pen) const {
-  const double w = widths_[static_cast<std::size_t>(palette_.entry(pen))];
+  const double w = widths_[static_cast<std::size_t>(palette_.slot(pen))];
   return relativeWidths_ ? w / 100.0 * frame_.diagonal() : w * kUnitsPerMillimetre;
 }
 
@@ -34,7 +34,7 @@ void Interpreter::applyPen() {
 }
 
 void Interpreter::resetWidths() {
-  widths_.assign(static_cast<std::size_t>(palette_.penCount()), relativeWidths_ ? 0.1 : 0.35);
+  widths_.assign(static_cast<std::size_t>(palette_.slotCount()), relativeWidths_ ? 0.1 : 0.35);
 }
 
 void Interpreter::penWidth() {
@@ -52,7 +52,7 @@ void Interpreter::penWidth() {
         warn("negative pen number; ignored");
         return;
       }
-      widths_[static_cast<std::size_t>(palette_.entry(pen))] = w;
+      widths_[static_cast<std::size_t>(palette_.slot(pen))] = w;
     } else {
       std::fill(widths_.begin(), widths_.end(), w);
     }
@@ -67,7 +67,7 @@ void Interpreter::penThickness() {
     warn("thickness must be positive; ignored");
     return;
   }
-  double& w = widths_[static_cast<std::size_t>(palette_.entry(pen_))];
+  double& w = widths_[static_cast<std::size_t>(palette_.slot(pen_))];
   w = relativeWidths_ ? mm * kUnitsPerMillimetre * 100.0 / std::max(frame_.diagonal(), 1.0) : mm;
   applyPen();
 }
@@ -215,8 +215,9 @@ void Interpreter::numberOfPens() {
     return;
   }
   if (n > Palette::kMaxPens) warn("more pens than " + std::to_string(Palette::kMaxPens) + " asked");
+  // The pens kept keep their widths, the pens added get the default.
   palette_.setPenCount(n);
-  resetWidths();
+  widths_.resize(static_cast<std::size_t>(palette_.slotCount()), relativeWidths_ ? 0.1 : 0.35);
   applyPen();
 }
 
@@ -225,14 +226,14 @@ void Interpreter::penColour() {
     palette_.defaultColours();
   } else {
     const int pen = intParam(0);
-    if (pen < 0 || pen >= palette_.penCount()) {
+    if (pen < 0 || palette_.slot(pen) >= palette_.penCount()) {
       warn("pen number beyond the palette; ignored");
       return;
     }
     if (count_ >= 4) {
-      palette_.setColour(pen, param(1), param(2), param(3));
+      palette_.setColour(palette_.slot(pen), param(1), param(2), param(3));
     } else {
-      palette_.defaultColour(pen);
+      palette_.defaultColour(palette_.slot(pen));
     }
   }
   applyPen();

@@ -12,7 +12,7 @@ void Interpreter::initialize() {
   carriageReturn_ = pos_;
   penDown_ = false;
   pen_ = 1;  // plotters without SP in the file draw with pen 1, as HP-GL/2 devices do
-  palette_.setPenCount(8);
+  palette_.defaultPens();
   palette_.defaultRange();
   defaults();
 }
@@ -155,6 +155,7 @@ void Interpreter::plotSize() {
   }
   output_.penUp();
   frame_.setPage(width, height);
+  if (width > device_.width || height > device_.height) summary_.pageBeyondSheet = true;
   frameChanged();
 }
 

@@ -23,11 +23,30 @@ std::uint8_t channel(double v, double black, double white) {
 
 }  // namespace
 
+void Palette::defaultPens() {
+  colours_.assign(8, Rgb{});
+  defaultColours();
+  sized_ = false;
+}
+
 void Palette::setPenCount(int count) {
   int n = 2;
   while (n < count && n < kMaxPens) n *= 2;
-  colours_.assign(static_cast<std::size_t>(n), Rgb{});
-  defaultColours();
+  const int kept = std::min(n, penCount());
+  colours_.resize(static_cast<std::size_t>(n));
+  for (int i = kept; i < n; ++i) colours_[static_cast<std::size_t>(i)] = defaultFor(i);
+  sized_ = true;
+}
+
+int Palette::slot(int pen) const {
+  if (sized_) return entry(pen);
+  if (pen < kUnsizedPens) return std::max(pen, 0);
+  return (pen - 1) % (kUnsizedPens - 1) + 1;
+}
+
+Rgb Palette::colour(int pen) const {
+  const int s = slot(pen);
+  return s < penCount() ? colours_[static_cast<std::size_t>(s)] : defaultFor(s);
 }
 
 void Palette::defaultColours() {
@@ -61,7 +80,7 @@ int Palette::entry(int pen) const {
 
 int driverPen(int pen, const Palette& palette, const Device& device) {
   if (pen <= 0) return 0;
-  if (device.penMapping == PenMapping::BY_NUMBER) return drawing::penByNumber(pen);
+  if (device.penMapping == PenMapping::BY_NUMBER) return drawing::penByNumber(palette.slot(pen));
   return drawing::nearestPen(palette.colour(pen), device.penColours);
 }
 

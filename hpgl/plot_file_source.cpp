@@ -20,6 +20,7 @@ drawing::Tally PlotFileSource::tally() const {
   t.warnings = s.warnings;
   t.hasInk = s.hasInk;
   t.inkBounds = s.inkBounds;
+  t.pageBeyondSheet = s.pageBeyondSheet;
   return t;
 }
 

@@ -45,6 +45,9 @@ struct Summary {
   bool plotSizeRequested = false;
   double requestedWidth = 0.0;
   double requestedHeight = 0.0;
+  // A plot size was set that reaches beyond the sheet (read cut at the sheet's edges, the page
+  // is what of it lies on the sheet).
+  bool pageBeyondSheet = false;
 
   // False when the input held no HP-GL at all: not one command that this reader knows.
   bool heldHpgl() const { return commands > 0; }

@@ -10,7 +10,19 @@ bool samePoint(PlotPoint a, PlotPoint b) {
 PlotPoint toPlotPoint(drawing::StepPoint p) {
   return {p.x, p.y};
 }
+
+// Pens 1 to 8 are counted each; anything else as 0.
+std::size_t tallyIndex(int pen) {
+  return pen >= 1 && pen <= 8 ? static_cast<std::size_t>(pen) : 0;
+}
 }  // namespace
+
+std::uint64_t DrawingCalls::pathsWithPen(int pen) const {
+  return paths_[tallyIndex(pen)];
+}
+std::uint64_t DrawingCalls::dotsWithPen(int pen) const {
+  return dots_[tallyIndex(pen)];
+}
 
 DrawingCalls::DrawingCalls(PlotCalls& calls, const drawing::Placement& placement,
                            double dotSizePerStep, WarningHandler onWarning)
@@ -70,6 +82,7 @@ void DrawingCalls::penWidth(double width) {
 
 void DrawingCalls::polyline(std::span<const drawing::Point2> points) {
   if (!drawing_ || points.empty()) return;
+  ++paths_[tallyIndex(wantedPen_)];
   points_.clear();
   for (const drawing::Point2& p : points) {
     const PlotPoint s = toPlotPoint(placement_.toSteps(p));
@@ -91,6 +104,7 @@ void DrawingCalls::polyline(std::span<const drawing::Point2> points) {
 
 void DrawingCalls::dot(drawing::Point2 at) {
   if (!drawing_) return;
+  ++dots_[tallyIndex(wantedPen_)];
   prepareDrawing();
   drawDot(toPlotPoint(placement_.toSteps(at)));
 }

@@ -15,6 +15,7 @@
 // - A stroke ends with penUp? also before selectPen and endPlot.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -40,6 +41,9 @@ class DrawingCalls : public drawing::Sink {
   bool refused() const { return refused_; }
   std::int32_t refusedStatus() const { return refusedStatus_; }
   int pagesBegun() const { return pages_; }
+  // The paths (polyline calls) and dots drawn with driver pen `pen` (1 to 8) so far.
+  std::uint64_t pathsWithPen(int pen) const;
+  std::uint64_t dotsWithPen(int pen) const;
 
   void selectPen(int pen) override;
   void penWidth(double width) override;
@@ -74,6 +78,8 @@ class DrawingCalls : public drawing::Sink {
   bool strokeOpen_ = false;  // the last call drew, and ended at strokeEnd_
   PlotPoint strokeEnd_{};
   std::vector<PlotPoint> points_;
+  std::array<std::uint64_t, 9> paths_{};
+  std::array<std::uint64_t, 9> dots_{};
 };
 
 }  // namespace orvhost

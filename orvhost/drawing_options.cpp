@@ -39,6 +39,10 @@ OptionRead readDrawingOption(const std::vector<std::string>& args, std::size_t& 
     request.scaleM = m;
     return OptionRead::TAKEN;
   }
+  if (a == "--reorder") {
+    request.reorder = true;
+    return OptionRead::TAKEN;
+  }
   if (a == "--with") {
     if (i + 1 >= args.size()) {
       problem = a + " needs a value";
@@ -75,7 +79,8 @@ OptionRead readDrawingOption(const std::vector<std::string>& args, std::size_t& 
 }
 
 const char* drawingOptionsUsage() {
-  return "[--with SETTINGS] [--fit | --scale N:M] [--layout NAME] [--pens number|colour]";
+  return "[--with SETTINGS] [--fit | --scale N:M] [--layout NAME] [--pens number|colour] "
+         "[--reorder]";
 }
 
 std::string drawingOptionsText(const PlotFileRequest& request,
@@ -91,6 +96,7 @@ std::string drawingOptionsText(const PlotFileRequest& request,
   if (request.pens) {
     text += request.pens == drawing::PenMapping::BY_COLOUR ? " --pens colour" : " --pens number";
   }
+  if (request.reorder) text += " --reorder";
   return text;
 }
 

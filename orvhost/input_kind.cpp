@@ -9,15 +9,41 @@ namespace orvhost {
 namespace {
 // Longer than any command of the journal language, with its `?`.
 constexpr std::size_t kLongestWord = 32;
+// The shortest journal command ("set", "dot"); HP-GL mnemonics have two letters.
+constexpr std::size_t kShortestCommand = 3;
 
 bool isBlank(int c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
+
+bool isLetter(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// What may follow the first word of a journal line: a blank, the `?` of a slot call, a comment,
+// the end of the line or of the file.
+bool endsJournalWord(int c) {
+  return c == std::istream::traits_type::eof() || c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
+         c == '?' || c == '#';
+}
 }  // namespace
 
 InputKind inputKind(std::istream& in, std::string* firstWord, int* line) {
+  // A DXF drawing first: the binary sentinel begins with a word ("AutoCAD Binary DXF").
+  const std::istream::pos_type start = in.tellg();
+  const bool dxf = drawingFormat(in) == DrawingFormat::DXF;
+  in.clear();
+  in.seekg(start);
+  if (dxf) {
+    if (firstWord != nullptr) firstWord->clear();
+    if (line != nullptr) *line = 1;
+    return InputKind::PLOT_FILE;
+  }
   std::string word;
   int lineNumber = 1;
+  bool comment = false;  // the first thing on the first line is a `#` comment
+  bool lettersOnly = true;
+  int after = std::istream::traits_type::eof();  // the byte after the word
   std::istream::int_type c = in.get();
   // A byte-order mark, as some editors write it, comes before the first word.
   if (c == 0xEF && in.peek() == 0xBB) {
@@ -27,6 +53,7 @@ InputKind inputKind(std::istream& in, std::string* firstWord, int* line) {
       c = in.get();
     } else {
       word.push_back('\xEF');  // not a mark: the two bytes are the start of the first word
+      lettersOnly = false;
       c = 0xBB;
     }
   }
@@ -34,21 +61,39 @@ InputKind inputKind(std::istream& in, std::string* firstWord, int* line) {
     if (word.empty() && c == '\n') ++lineNumber;
     if (word.empty() && isBlank(c)) continue;
     if (word.empty() && c == '#') {
+      comment = true;
       while (c != std::istream::traits_type::eof() && c != '\n') c = in.get();
       if (c == std::istream::traits_type::eof()) break;
       ++lineNumber;
       continue;
     }
-    if (isBlank(c) || c == '#') break;
+    if (isBlank(c) || c == '#') {
+      after = c;
+      break;
+    }
+    if (c == '?') {
+      // A slot call's mark ends the word; what follows it is not the word's.
+      after = c;
+      word += '?';
+      break;
+    }
+    if (!isLetter(c)) lettersOnly = false;
     word += static_cast<char>(c);
-    if (word.size() > kLongestWord) break;
+    if (word.size() > kLongestWord) {
+      after = in.get();
+      break;
+    }
   }
   if (firstWord != nullptr) *firstWord = word.substr(0, kLongestWord);
   if (line != nullptr) *line = lineNumber;
-  if (word.empty()) return InputKind::JOURNAL;
+  if (word.empty() || comment) return InputKind::JOURNAL;
   std::string_view name = word;
   if (name.size() > 1 && name.back() == '?') name.remove_suffix(1);
-  return findJournalCommand(name) != nullptr ? InputKind::JOURNAL : InputKind::PLOT_FILE;
+  if (findJournalCommand(name) != nullptr) return InputKind::JOURNAL;
+  // A line in the form of a journal line, whatever its word: the journal's error names it.
+  const bool inForm = lettersOnly && name.size() >= kShortestCommand &&
+                      name.size() <= kLongestWord && endsJournalWord(after);
+  return inForm ? InputKind::JOURNAL : InputKind::PLOT_FILE;
 }
 
 DrawingFormat drawingFormat(std::istream& in) {

@@ -1,10 +1,14 @@
 // How orvhost tells a journal from a plot file: by what the file holds, not by its name.
 //
-// A journal is text whose first word (after a UTF-8 byte-order mark, blanks, and `#` comments
-// to the end of their line) is a command of the journal language, as it is spelt there (a slot
-// call may carry its `?`); a file with no word at all is an empty journal. Anything else is a
-// plot file: HP-GL mnemonics are two letters, which no journal command is, and the wrappers
-// that printer drivers write start with an escape byte or with NUL padding.
+// A journal is text whose first line (after a UTF-8 byte-order mark and blank lines) is in the
+// form of a journal line: a `#` comment, or a word of three or more letters followed by a blank,
+// the `?` of a slot call, a comment or the end of the line. The word need not be a command: a
+// misspelt one (`beginplot`) is the journal's error, not a plot file's letters. A command of the
+// journal language is a journal's first word in any form; a file with no word at all is an
+// empty journal. Anything else is a plot file: HP-GL mnemonics are two letters, run together or
+// ended by a terminator or a number, and the wrappers that printer drivers write start with an
+// escape byte or with NUL padding. A DXF drawing (drawingFormat below) is a plot file whatever
+// its first word.
 #pragma once
 
 #include <istream>
@@ -23,7 +27,7 @@ enum class DrawingFormat { HPGL, DXF };
 // and `line` the number of its line (1 for the first).
 InputKind inputKind(std::istream& in, std::string* firstWord = nullptr, int* line = nullptr);
 
-// Reads `in` from where it is, as far as its first group that is no comment.
+// Reads `in` from its start, as far as its first group that is no comment.
 DrawingFormat drawingFormat(std::istream& in);
 
 }  // namespace orvhost

@@ -1,7 +1,7 @@
 // The journal language, as one table: every command the journal player takes, every PlotStat
 // field that `set` and `expect` take, the pseudo-fields that only `expect` takes and the indexed
 // fields. Each row has its name, the shape of its arguments, what it does and one line of help;
-// the player dispatches from the rows, and `orvhost help journal` (and so the README) prints
+// the player dispatches from the rows, and `orvhost help journal` (and so docs/journal.md) prints
 // them.
 #pragma once
 
@@ -90,7 +90,7 @@ std::string journalForm(const JournalWord& command, const JournalWord* field = n
 // "int16", "int32", "uint32", "double" or "double double": a field's type, for help.
 const char* journalShapeType(JournalShape shape);
 
-// The language as `orvhost help journal` prints it and the README shows it.
+// The language as `orvhost help journal` prints it and docs/journal.md shows it.
 std::string journalLanguageHelp();
 
 }  // namespace orvhost

@@ -1,8 +1,9 @@
 // orvhost: the stand-in host program.
 //
 //   orvhost plot MODULE INPUT -o OUT [--trace TRACE] [--host-version N] [--fill BYTE]
-//                [--stack-skew N] [--with SETTINGS] [--fit] [--pens number|colour]
+//                [--stack-skew N] [--with SETTINGS] [--fit] [--pens number|colour] [--reorder]
 //   orvhost import DRAWING -o JOURNAL [--with SETTINGS] [--fit] [--pens number|colour]
+//                [--reorder]
 //   orvhost serve MODULE [--grant auto|never]
 //                 [--fail-script init|automation|automation-s-false|marshal]
 //   orvhost help [plot|import|serve|journal] | orvhost --help

@@ -77,6 +77,10 @@ int runPlotFile(const std::string& module, std::uint32_t hostVersion,
             LivePlotCalls::driverCanDraw(error) &&
             applyPlotSettings(request.settings, settingsText, error);
   PlotFileSession session(request);
+  // A driver without a pen position prints pens by the bits of their numbers (rasterjet).
+  if (ok && orvHost_plotStat()->driverEntries.moveTo == nullptr) {
+    session.setPaperPenNote(PaperPenNote::THIS_DRIVER);
+  }
   setCrashContext("measuring " + input);
   ok = ok && session.prepare(error);
   OutputFile out;
@@ -121,7 +125,7 @@ int runPlotFile(const std::string& module, std::uint32_t hostVersion,
     say(error);
     ok = false;
   }
-  if (ok) say(session.summaryLine());
+  if (ok || session.nothingDrawn()) say(session.summaryLine());
   return ok ? 0 : 1;
 }
 
@@ -176,6 +180,7 @@ int runImport(const std::vector<std::string>& args, int (*usage)(const std::stri
   std::string error;
   std::string settingsText;
   PlotFileSession session(request);
+  session.setPaperPenNote(PaperPenNote::RASTERJET);
   OutputFile out;
   setCrashContext("measuring " + input);
   bool ok = applyPlotSettings(request.settings, settingsText, error) && session.prepare(error) &&
@@ -199,7 +204,7 @@ int runImport(const std::vector<std::string>& args, int (*usage)(const std::stri
          out.write(nullptr, 0, error) && out.commit(error);
   }
   if (!error.empty()) say(error);
-  if (ok) say(session.summaryLine());
+  if (ok || session.nothingDrawn()) say(session.summaryLine());
   return ok ? 0 : 1;
 }
 

@@ -9,10 +9,11 @@
 // the trace to TRACE); `import` writes the same host calls as a journal, which `orvhost plot
 // MODULE JOURNAL` plays to the same bytes on either driver. Both print the reader's warnings
 // with their byte offsets and a summary line on standard error, and progress on a terminal.
-// Exit 0 when the drawing was played, 1 when the file cannot be read or holds no HP-GL, the
-// settings or the module cannot be used, a page was refused, the heap saw a fault or a block
-// left live (as for a journal) or an output cannot be written; the outputs then stay as they
-// were. 2 on a usage error. Messages escape what is not printable (display_text.h).
+// Exit 0 when the drawing was played, 1 when the file cannot be read, holds no HP-GL or draws
+// nothing at all (no page: "nothing drawn", with the summary line beside it), the settings or the
+// module cannot be used, a page was refused, the heap saw a fault or a block left live (as for a
+// journal) or an output cannot be written; the outputs then stay as they were. 2 on a usage error.
+// Messages escape what is not printable (display_text.h).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "plot_file_session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,10 +23,8 @@ namespace orvhost {
 
 namespace {
 
-// The file is read in pieces of this size; the reader keeps nothing of them.
-constexpr std::size_t kPieceSize = 256 * 1024;
-
-// The measuring passes draw nothing and say nothing: the last pass reports the warnings.
+// A DXF measuring reading draws nothing and says nothing: it measures only (its chords are
+// coarser than the play's, so it is not kept), and the last reading reports the warnings.
 class MeasuringSink : public drawing::Sink {
  public:
   void selectPen(int) override {}
@@ -36,6 +35,9 @@ class MeasuringSink : public drawing::Sink {
   void end() override {}
   void warning(drawing::InputPlace, std::string_view) override {}
 };
+
+// The file is read in pieces of this size; the reader keeps nothing of them.
+constexpr std::size_t kPieceSize = 256 * 1024;
 
 // The sheet as the reader plots on it; `clip`: cut at the sheet's edges, as a plotter does.
 drawing::Device readerDevice(const drawing::Sheet& sheet, bool clip, const PlotFileRequest& request,
@@ -176,14 +178,15 @@ bool PlotFileSession::prepare(std::string& error) {
   }
 
   // The measuring passes, uncut: the smallest sheet first, then the smallest that the extent
-  // measured so far fits, until the drawing fits the sheet it was read on.
-  MeasuringSink measure;
+  // measured so far fits, until the drawing fits the sheet it was read on. The last pass is
+  // kept (record_) for the play.
   bool hasInk = false;
   int next = 0;  // the sheet to read on next
   for (bool first = true; next >= 0; first = false) {
     const drawing::Sheet& sheet = device_.sheets[static_cast<std::size_t>(next)];
     std::unique_ptr<drawing::Source> source;
-    if (!readPass(sheet, false, measure, "measuring " + name_ + " on " + drawing::sheetName(sheet),
+    record_.clear();
+    if (!readPass(sheet, false, record_, "measuring " + name_ + " on " + drawing::sheetName(sheet),
                   source, nullptr, nullptr, error)) {
       return false;
     }
@@ -199,12 +202,20 @@ bool PlotFileSession::prepare(std::string& error) {
     sheet_ = sheet;
     extent_ = s.inkBounds;
     hasInk = s.hasInk;
+    measured_ = std::move(source);
     const int at = next;
     const bool fits = drawing::fits(s.inkBounds, sheet);
     next = hasInk && !fits ? drawing::sheetFitting(device_.sheetList(), s.inkBounds, at) : -1;
     tooLarge_ = hasInk && !fits && next < 0;
   }
   if (!hasInk) extent_ = {};
+  // The play reads the drawing on sheet_ as the last pass did, only cut at the sheet's edges
+  // without --fit: the record is that play when the cut takes nothing away.
+  const drawing::Tally measured = measured_->tally();
+  const bool onSheet = !hasInk || (extent_.xMin >= 0.0 && extent_.yMin >= 0.0 &&
+                                   extent_.xMax <= sheet_.width && extent_.yMax <= sheet_.height);
+  replay_ = record_.complete() && (request_.fit || (onSheet && !measured.pageBeyondSheet));
+  if (!replay_) record_.clear();
 
   if (request_.fit) {
     const drawing::Sheet* target = device_.sheetAt(device_.paperIndex);
@@ -324,25 +335,60 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
                  "the sheet's edges\n",
                  name.c_str(), drawing::sheetName(device_.largest()).c_str());
   }
+  // With --reorder the drawing goes to the calls through the filter that orders it.
+  std::optional<drawing::ReorderSink> reorder;
+  if (request_.reorder) reorder.emplace(drawing, placement_);
+  drawing::Sink& sink = reorder ? static_cast<drawing::Sink&>(*reorder) : drawing;
   if (drawing.begin(static_cast<std::int16_t>(paperSheet_.index))) {
-    // A refused page stops the play: the rest of the file is not read.
-    auto pieceDone = [&](std::string& e) {
-      if (drawing.refused()) return false;
-      return !afterPiece || afterPiece(e);
-    };
-    if (!readPass(
-            sheet_, !request_.fit && format_ == DrawingFormat::HPGL, drawing,
-            (request_.fit ? "plotting (fitted) " : "plotting ") + name, played_, pieceDone,
-            [&] { return drawing.pagesBegun(); }, error) &&
-        !drawing.refused()) {
-      return false;
+    const std::string stage = (request_.fit ? "plotting (fitted) " : "plotting ") + name;
+    if (replay_) {
+      // The last measuring pass, kept: no second parse.
+      meter_.stage(stage);
+      played_ = std::move(measured_);
+      const double total = static_cast<double>(std::max<std::uint64_t>(record_.size(), 1));
+      const bool replayed = record_.replay(
+          sink,
+          [&](std::uint64_t done) {
+            if (drawing.refused()) return false;
+            if (afterPiece && !afterPiece(error)) return false;
+            meter_.update(static_cast<std::uint64_t>(static_cast<double>(size_) *
+                                                     (static_cast<double>(done) / total)),
+                          drawing.pagesBegun());
+            return true;
+          },
+          error);
+      if (!replayed && !drawing.refused()) return false;
+    } else {
+      // A refused page stops the play: the rest of the file is not read.
+      auto pieceDone = [&](std::string& e) {
+        if (drawing.refused()) return false;
+        return !afterPiece || afterPiece(e);
+      };
+      if (!readPass(
+              sheet_, !request_.fit, sink, stage, played_, pieceDone,
+              [&] { return drawing.pagesBegun(); }, error) &&
+          !drawing.refused()) {
+        return false;
+      }
     }
   }
   meter_.clear();
+  for (int pen = 1; pen <= 8; ++pen) {
+    if (!drawing::drawsPaperColour(pen)) continue;
+    paperPaths_ += drawing.pathsWithPen(pen);
+    paperDots_ += drawing.dotsWithPen(pen);
+  }
+  if (reorder) reordered_ = reorder->figures();
   if (drawing.refused()) {
     error = name + ": beginPlot of page " + std::to_string(drawing.pagesBegun()) + " returned " +
             textnum::hex(static_cast<std::uint32_t>(drawing.refusedStatus())) +
             ": the driver refused the page";
+    return false;
+  }
+  if (played_->tally().pages == 0) {
+    // An empty job with success would tell the user nothing.
+    nothingDrawn_ = true;
+    error = name + ": nothing drawn";
     return false;
   }
   return !afterPiece || afterPiece(error);
@@ -367,7 +413,17 @@ std::string PlotFileSession::summaryLine() const {
             std::to_string(viewports_.size()) +
             (viewports_.size() == 1 ? " viewport" : " viewports");
   }
+  if (reordered_) line += "; " + drawing::reorderText(*reordered_);
   for (const std::string& note : source.notes()) line += "; " + note;
+  if (paperPenNote_ != PaperPenNote::NONE && (paperPaths_ > 0 || paperDots_ > 0)) {
+    line += "; pen 8 prints in the paper's colour ";
+    line += paperPenNote_ == PaperPenNote::THIS_DRIVER ? "on this driver" : "on rasterjet";
+    line += ": " + std::to_string(paperPaths_) + (paperPaths_ == 1 ? " path" : " paths");
+    if (paperDots_ > 0) {
+      line += " and " + std::to_string(paperDots_) + (paperDots_ == 1 ? " dot" : " dots");
+    }
+    line += paperPenNote_ == PaperPenNote::THIS_DRIVER ? " not seen" : "";
+  }
   const std::uint64_t warnings = source.tally().warnings;
   line += "; " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
   if (warnings > warningsShown_) {

@@ -6,8 +6,13 @@
 // smallest sheet that holds it; with --fit it goes, scaled to fill the sheet that paperIndex
 // names less a margin, centred, with what lies off the sheet it was read on (the sheet that
 // holds it at true size). Either way the sheet choice needs the drawing's extent first, so
-// the file is read more than once: the reading passes below go to a sink that only measures,
-// and the last pass makes the calls. The reader streams, so memory does not grow with the file.
+// the measuring passes below read the file and the last one is kept, compactly, as the calls
+// it made (drawing::Record: in memory up to a bound, beyond it in a temporary file); the play
+// replays that record when it is the same drawing: with --fit always (the drawing is read
+// uncut on that sheet both times), at true size when the cut at the sheet's edges takes
+// nothing away (the ink lies on the sheet, and no plot size reaches beyond it). Otherwise, or
+// when the record could not be kept, the play reads the file again. The reader streams and the
+// record is bounded, so memory does not grow with the file.
 //
 // Which sheet holds the drawing: the drawing's HP-GL may depend on the sheet it is plotted on
 // (P1 and P2, scaling to them, relative label sizes), so a sheet is chosen by reading the drawing
@@ -16,9 +21,9 @@
 // sheet that this extent fits (the largest when none does). The first sheet that it fits is
 // chosen (a drawing that reaches below or left of the origin loses that part on every sheet,
 // which a larger one would not mend); when not even the largest holds it, the largest is chosen
-// with a warning. A drawing of true size is thus read twice when it fits the smallest sheet, and
-// once more for each larger sheet tried; its extent on the chosen sheet, uncut, is what --fit
-// scales.
+// with a warning. A drawing of true size is thus parsed once when it fits the smallest sheet,
+// and once more for each larger sheet tried; its extent on the chosen sheet, uncut, is what
+// --fit scales.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +38,8 @@
 #include "plot_calls.h"
 #include "plot_device.h"
 #include "progress_meter.h"
+#include "record.h"
+#include "reorder.h"
 #include "sink.h"
 #include "source.h"
 
@@ -50,6 +57,8 @@ struct PlotFileRequest {
   // --pens: how the drawing's pens become the driver's; unset: the format's default (HP-GL by
   // number).
   std::optional<drawing::PenMapping> pens;
+  // --reorder: each page's paths drawn pen by pen in the order of least pen-up travel.
+  bool reorder = false;
   bool progress = false;  // show progress on standard error
   // The file's first word and its line (input_kind.h), for the message when it holds no HP-GL.
   std::string firstWord;
@@ -63,9 +72,19 @@ struct PlotFileRequest {
 bool applyPlotSettings(const std::string& settingsPath, std::string& settingsText,
                        std::string& error);
 
+// Where the summary names the pens that print in the paper's colour (the raster driver's pens
+// whose low three bits are 0: pen 8), with the paths they drew.
+enum class PaperPenNote {
+  NONE,         // the driver draws with pens: every pen shows
+  THIS_DRIVER,  // the driver prints pens in the colours of their bits
+  RASTERJET,    // a journal: for when it is played on rasterjet
+};
+
 class PlotFileSession {
  public:
   explicit PlotFileSession(PlotFileRequest request);
+
+  void setPaperPenNote(PaperPenNote note) { paperPenNote_ = note; }
 
   // Reads the device from PlotStat, then the file (the measuring passes), and chooses the sheet
   // and the placement. False with `error` when the device is unusable, the file cannot be read
@@ -74,13 +93,16 @@ class PlotFileSession {
 
   // The last pass: plays the drawing into `calls`. `afterPiece` runs after each piece of the
   // file read (to save output as it comes); when it returns false the play stops with its
-  // error. False with `error` when the file cannot be read, the driver refused a page or
-  // afterPiece failed. Warnings of the reader go to standard error as they come.
+  // error. False with `error` when the file cannot be read, the driver refused a page,
+  // afterPiece failed or nothing at all was drawn (no page: nothingDrawn()). Warnings of the reader
+  // go to standard error as they come.
   bool play(PlotCalls& calls, const std::function<bool(std::string&)>& afterPiece,
             std::string& error);
 
   // After play: one line naming what was drawn, where, what was skipped and how many warnings.
   std::string summaryLine() const;
+  // After play: the drawing held HP-GL but drew no page; the run fails, with the summary.
+  bool nothingDrawn() const { return nothingDrawn_; }
 
   const drawing::Sheet& sheet() const { return sheet_; }
   const drawing::Placement& placement() const { return placement_; }
@@ -113,10 +135,18 @@ class PlotFileSession {
   drawing::Sheet paperSheet_;  // the sheet plotted on: sheet_, or with --fit the target
   drawing::Rect extent_;       // of the ink on sheet_
   bool tooLarge_ = false;
+  bool nothingDrawn_ = false;
+  PaperPenNote paperPenNote_ = PaperPenNote::NONE;
+  std::uint64_t paperPaths_ = 0;  // paths and dots drawn with pen 8
+  std::uint64_t paperDots_ = 0;
   std::uint64_t warningsShown_ = 0;
   drawing::Placement placement_;
-  std::unique_ptr<drawing::Source> played_;  // the last pass
-  ProgressMeter meter_;                      // over all the passes
+  drawing::Record record_;                            // the last measuring pass, as it drew
+  std::unique_ptr<drawing::Source> measured_;         // and its reader, for the summary
+  bool replay_ = false;                               // the play is the record played again
+  std::unique_ptr<drawing::Source> played_;           // the last pass
+  std::optional<drawing::ReorderFigures> reordered_;  // with --reorder, after play
+  ProgressMeter meter_;                               // over all the passes
 };
 
 }  // namespace orvhost

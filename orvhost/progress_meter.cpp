@@ -1,6 +1,7 @@
 #include "progress_meter.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -13,9 +14,20 @@ namespace orvhost {
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// Shown once a read has run this long; then redrawn at most this often.
+// Shown once a read has run this long (ORVHOST_PROGRESS_AFTER_MS, for tests that cannot wait
+// on the machine's speed, may say another number of milliseconds); then redrawn at most this
+// often, and at once when the stage changes.
 constexpr auto kShowAfter = std::chrono::milliseconds(300);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
+
+Clock::duration showAfter() {
+  const char* text = std::getenv("ORVHOST_PROGRESS_AFTER_MS");
+  if (text == nullptr || *text == '\0') return kShowAfter;
+  char* end = nullptr;
+  const long ms = std::strtol(text, &end, 10);
+  if (*end != '\0' || ms < 0 || ms > 60000) return kShowAfter;
+  return std::chrono::milliseconds(ms);
+}
 
 std::string megabytes(std::uint64_t bytes) {
   char text[32];
@@ -34,13 +46,18 @@ bool stderrIsTerminal() {
 }
 
 ProgressMeter::ProgressMeter(std::string what, std::uint64_t total, bool enabled)
-    : what_(std::move(what)), total_(total), enabled_(enabled), start_(Clock::now()) {}
+    : what_(std::move(what)),
+      total_(total),
+      enabled_(enabled),
+      showAfter_(showAfter()),
+      start_(Clock::now()) {}
 
 ProgressMeter::~ProgressMeter() {
   clear();
 }
 
 void ProgressMeter::stage(std::string what) {
+  if (what != what_) stageChanged_ = true;
   what_ = std::move(what);
 }
 
@@ -58,7 +75,9 @@ std::string ProgressMeter::line(std::uint64_t done, int pages, double seconds) c
 void ProgressMeter::update(std::uint64_t done, int pages) {
   if (!enabled_) return;
   const Clock::time_point now = Clock::now();
-  if (now - start_ < kShowAfter || (shown_ && now - lastDraw_ < kRedrawEvery)) return;
+  if (now - start_ < showAfter_) return;
+  if (shown_ && !stageChanged_ && now - lastDraw_ < kRedrawEvery) return;
+  stageChanged_ = false;
   lastDraw_ = now;
   const std::string text = line(done, pages, std::chrono::duration<double>(now - start_).count());
   // Blanks over whatever of a longer line before is left: a console takes no erase sequence.

@@ -37,6 +37,8 @@ class ProgressMeter {
   std::uint64_t total_;
   bool enabled_;
   bool shown_ = false;
+  bool stageChanged_ = false;  // since the last line drawn
+  std::chrono::steady_clock::duration showAfter_;
   std::size_t shownWidth_ = 0;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastDraw_;

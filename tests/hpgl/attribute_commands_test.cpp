@@ -61,34 +61,64 @@ TEST(AttributeCommands, PensAndWidths) {
 TEST(AttributeCommands, Palette) {
   hpgl::Device byColour;
   byColour.penMapping = hpgl::PenMapping::BY_COLOUR;
+  // By colour, each pen goes to the driver pen that prints nearest its colour: 1 cyan,
+  // 2 magenta, 3 blue, 4 yellow, 5 green, 6 red, 7 black.
   checkCalls(
       {
           {"the default palette: pen 1 is black",
            "IN;SP1;PD10,0;",
-           {"pen 1", "width 14", "line 0,0 10,0"}},
+           {"pen 7", "width 14", "line 0,0 10,0"}},
           {"default pen 2 is red, pen 5 blue",
            "IN;SP2;PD10,0;SP5;PD20,0;",
-           {"pen 2", "width 14", "line 0,0 10,0", "pen 5", "line 10,0 20,0"}},
+           {"pen 6", "width 14", "line 0,0 10,0", "pen 3", "line 10,0 20,0"}},
+          {"default pens 3, 4, 6 and 7: green, yellow, magenta, cyan",
+           "IN;SP3;PD10,0;SP4;PD20,0;SP6;PD30,0;SP7;PD40,0;",
+           {"pen 5", "width 14", "line 0,0 10,0", "pen 4", "line 10,0 20,0", "pen 2",
+            "line 20,0 30,0", "pen 1", "line 30,0 40,0"}},
           {"PC: nearest driver colour",
            "IN;NP8;PC1,250,10,10;PC2,0,0,200;SP1;PD10,0;SP2;PD20,0;",
-           {"pen 2", "width 14", "line 0,0 10,0", "pen 5", "line 10,0 20,0"}},
+           {"pen 6", "width 14", "line 0,0 10,0", "pen 3", "line 10,0 20,0"}},
           {"a white pen draws nothing", "IN;PC1,255,255,255;PD10,0;", {}},
           {"pen 0 is white", "IN;SP0;PD10,0;", {}},
           {"many pens: beyond the palette they wrap",
            "IN;NP4;PC2,0,255,0;SP5;PD10,0;",
-           {"pen 3", "width 14", "line 0,0 10,0"}},
-          {"NP resets the colours",
+           {"pen 5", "width 14", "line 0,0 10,0"}},
+          {"PC's pen number wraps as SP's does",
+           "IN;NP4;PC5,255,0,0;SP2;PD10,0;",
+           {"pen 6", "width 14", "line 0,0 10,0"}},
+          {"NP keeps the colours of the pens it keeps",
            "IN;PC1,255,0,0;NP8;PD10,0;",
-           {"pen 1", "width 14", "line 0,0 10,0"}},
+           {"pen 6", "width 14", "line 0,0 10,0"}},
+          {"IN defaults the colours",
+           "PC1,255,0,0;IN;PD10,0;",
+           {"pen 7", "width 14", "line 0,0 10,0"}},
           {"CR: another colour range",
            "IN;CR0,100,0,100,0,100;PC1,0,0,100;PD10,0;",
-           {"pen 5", "width 14", "line 0,0 10,0"}},
-          {"PC; defaults all", "IN;PC1,255,0,0;PC;PD10,0;", {"pen 1", "width 14", "line 0,0 10,0"}},
+           {"pen 3", "width 14", "line 0,0 10,0"}},
+          {"PC; defaults all", "IN;PC1,255,0,0;PC;PD10,0;", {"pen 7", "width 14", "line 0,0 10,0"}},
       },
       byColour);
-  // By number, the palette plays no part.
-  checkCalls(
-      {{"by number", "IN;PC1,255,255,255;SP1;PD10,0;", {"pen 1", "width 14", "line 0,0 10,0"}}});
+  // By number, the palette's colours play no part; its size does: under NP every command maps
+  // a pen number the same way.
+  checkCalls({
+      {"by number", "IN;PC1,255,255,255;SP1;PD10,0;", {"pen 1", "width 14", "line 0,0 10,0"}},
+      {"NP8: pen 8 is pen 1, for SP and PW alike",
+       "IN;NP8;PW2,8;SP8;PD10,0;",
+       {"pen 1", "width 80", "line 0,0 10,0"}},
+      {"NP8: pen 1 has the width given to pen 8",
+       "IN;NP8;PW2,8;SP1;PD10,0;",
+       {"pen 1", "width 80", "line 0,0 10,0"}},
+      {"NP4: pen 6 is pen 3", "IN;NP4;SP6;PD10,0;", {"pen 3", "width 14", "line 0,0 10,0"}},
+      {"without NP pen 8 is a pen of its own",
+       "IN;PW2,8;SP8;PD10,0;SP1;PD20,0;",
+       {"pen 8", "width 80", "line 0,0 10,0", "pen 1", "width 14", "line 10,0 20,0"}},
+      {"NP keeps the widths of the pens it keeps",
+       "IN;PW1,2;NP4;SP2;PD10,0;",
+       {"pen 2", "width 40", "line 0,0 10,0"}},
+      {"the pen in use wraps when NP makes the palette smaller",
+       "IN;SP5;NP4;PD10,0;",
+       {"pen 2", "width 14", "line 0,0 10,0"}},
+  });
 }
 
 TEST(AttributeCommands, LineTypes) {

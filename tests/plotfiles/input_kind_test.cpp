@@ -32,8 +32,20 @@ TEST(InputKind, AJournalStartsWithAJournalCommand) {
       {"lower-case HP-GL", "in;sp1;", K::PLOT_FILE, "in;sp1;"},
       {"a PJL job", "\x1B%-12345X@PJL\r\n", K::PLOT_FILE, "\x1B%-12345X@PJL"},
       {"NUL padding", std::string(5, '\0') + "IN;", K::PLOT_FILE, std::string(5, '\0') + "IN;"},
-      {"a command in other case", "SET paperIndex 1", K::PLOT_FILE, "SET"},
-      {"a mistyped command", "sett paperIndex 1", K::PLOT_FILE, "sett"},
+      // A line in a journal's form is a journal whatever its word, so that a misspelt command
+      // gets the journal's error rather than playing as letters that happen to be HP-GL.
+      {"a command in other case", "SET paperIndex 1", K::JOURNAL, "SET"},
+      {"a mistyped command", "sett paperIndex 1", K::JOURNAL, "sett"},
+      {"a misspelt slot", "beginplot\nendPlot\n", K::JOURNAL, "beginplot"},
+      {"a word at the end of the file", "IDispatch", K::JOURNAL, "IDispatch"},
+      {"a word and a CR LF", "Execute\r\n", K::JOURNAL, "Execute"},
+      {"an unknown slot call", "drawLine? 1,2", K::JOURNAL, "drawLine?"},
+      {"three letters", "abc 1", K::JOURNAL, "abc"},
+      {"a comment, then HP-GL", "# made by hand\nIN;PD;", K::JOURNAL, "IN;PD;", 2},
+      {"two letters and a blank", "IN\nSP1;", K::PLOT_FILE, "IN"},
+      {"mnemonics run together", "INSP1PU0,0;", K::PLOT_FILE, "INSP1PU0,0;"},
+      {"letters and a terminator", "DFIN;SP1;", K::PLOT_FILE, "DFIN;SP1;"},
+      {"letters and a digit", "beginPlot2", K::PLOT_FILE, "beginPlot2"},
       {"a mark cut short", "\xEF\xBBset", K::PLOT_FILE, "\xEF\xBBset"},
       {"a long first word is cut", std::string(40, 'P'), K::PLOT_FILE, std::string(32, 'P')},
   };
