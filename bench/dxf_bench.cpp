@@ -6,7 +6,8 @@
 // figure is the median of the rounds' ratios. The baseline is the number-scanning loop
 // (number_scan.h: one pass over the file's bytes that reads every number in it, from memory).
 // - The largest public DXF drawing, and a generated drawing of M MB (100 by default): one pass
-//   of the DXF reader into a sink that draws nothing, and a whole `orvhost import` (the
+//   of the DXF reader into a sink that draws nothing (as the import plays it, fitted to A4),
+//   and a whole `orvhost import` (the
 //   measuring reading, the last one, the journal written), each against the scanning loop (aim:
 //   the import at most 10 times it); and beside them ezdxf's `readfile` alone on the same file
 //   (Debian's python3-ezdxf, timed within its process, without its start; aim: the import at
@@ -113,8 +114,27 @@ ChildRun child(const std::vector<std::string>& args) {
   return {seconds, peak};
 }
 
+// The scale at which the import plays the drawing: fitted to A4 less its margin.
+double fittedScale(const std::string& path) {
+  const std::vector<char> bytes = readAll(path);
+  NullSink null;
+  dxf::ReaderOptions options;
+  options.measuring = true;
+  dxf::Reader reader(null, options);
+  reader.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  reader.finish();
+  const drawing::Rect r = reader.tally().inkBounds;
+  const double w = r.xMax - r.xMin;
+  const double h = r.yMax - r.yMin;
+  const double sx = w > 0 ? (297.0 - 10.0) * 40.0 / w : 1.0;
+  const double sy = h > 0 ? (210.0 - 10.0) * 40.0 / h : 1.0;
+  return std::min(sx, sy);
+}
+
 void drawingCases(const std::string& path, int rounds) {
   const std::string journal = kWork + "/bench.journal";
+  dxf::ReaderOptions played;
+  played.placementScale = fittedScale(path);
   std::vector<double> scans, readerPass, imports, ezdxf;
   for (int round = 0; round < rounds; ++round) {
     double sum = 0;
@@ -126,7 +146,7 @@ void drawingCases(const std::string& path, int rounds) {
     const double pass = timed([&] {
       const std::vector<char> bytes = readAll(path);
       NullSink null;
-      dxf::Reader reader(null);
+      dxf::Reader reader(null, played);
       reader.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
       reader.finish();
       drawn += null.count_;

@@ -257,9 +257,9 @@ void Reader::startEntities() {
     p.placementScale = options_.placementScale > 0 && std::isfinite(options_.placementScale)
                            ? options_.placementScale
                            : 1.0;
-    // Chords within half a plotter unit of the curve on paper; measuring, within 0.2 % of
+    // Chords within half a plotter unit of the curve on paper; measuring, within 1 % of
     // its radius.
-    p.tolerance = options_.measuring ? -0.002 : 0.5 / p.placementScale;
+    p.tolerance = options_.measuring ? -0.01 : 0.5 / p.placementScale;
     p.measuring = options_.measuring;
     painter_ = std::make_unique<EntityPainter>(
         tables_, out_, p, counts_,
