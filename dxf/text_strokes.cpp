@@ -2,9 +2,25 @@
 
 #include <cmath>
 
+#include "greek_font.h"
 #include "label_font.h"
 
 namespace dxf {
+
+unsigned char greekGlyphCode(char32_t c) {
+  if (c == 0xB5) c = 0x3BC;    // micro: mu
+  if (c == 0x2126) c = 0x3A9;  // ohm: Omega
+  if (c == 0x3C2) c = 0x3C3;   // final sigma: sigma
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) {
+    const unsigned index = static_cast<unsigned>(c - 0x391) - (c > 0x3A2 ? 1u : 0u);
+    return static_cast<unsigned char>('A' + index);
+  }
+  if (c >= 0x3B1 && c <= 0x3C9) {
+    const unsigned index = static_cast<unsigned>(c - 0x3B1) - (c > 0x3C2 ? 1u : 0u);
+    return static_cast<unsigned char>('a' + index);
+  }
+  return 0;
+}
 
 namespace {
 
@@ -63,10 +79,11 @@ void box(double x, double size, std::vector<std::vector<Point3>>& strokes) {
 // Draws one glyph of the font with its left edge at x; returns its advance in Hershey units,
 // or -1 when the font has none.
 int glyph(unsigned char code, double x, double scale, double dy, double shrink, double oblique,
-          std::vector<std::vector<Point3>>& strokes) {
-  const drawing::LabelGlyph* g = drawing::findGlyph(drawing::kRomanSimplexFont, code);
-  if (g == nullptr) return -1;
-  const drawing::LabelFontPoint* pts = drawing::kRomanSimplexFont.points + g->first;
+          std::vector<std::vector<Point3>>& strokes,
+          const drawing::LabelFont& font = drawing::kRomanSimplexFont) {
+  const drawing::LabelGlyph* g = drawing::findGlyph(font, code);
+  if (g == nullptr || g->count > drawing::kLabelFontMaxGlyphPoints) return -1;
+  const drawing::LabelFontPoint* pts = font.points + g->first;
   std::vector<Point3> stroke;
   const double left = g->left;
   for (std::uint16_t i = 0; i < g->count; ++i) {
@@ -85,6 +102,10 @@ int glyph(unsigned char code, double x, double scale, double dy, double shrink, 
 
 int advanceOf(char32_t c) {
   Accented a{};
+  if (const unsigned char greek = greekGlyphCode(c)) {
+    const drawing::LabelGlyph* g = drawing::findGlyph(drawing::kGreekSimplexFont, greek);
+    if (g != nullptr) return g->right - g->left;
+  }
   if (c < 128) {
     const drawing::LabelGlyph* g =
         drawing::findGlyph(drawing::kRomanSimplexFont, static_cast<unsigned char>(c));
@@ -245,6 +266,8 @@ int lineStrokes(const std::u32string& text, double height, double widthFactor, d
         w = glyph('O', x, scale, 0.0, 1.0, oblique, strokes);
         strokes.push_back({{x, -1 * scale, 0}, {x + 22 * scale, 22 * scale, 0}});
       }
+    } else if (const unsigned char greek = greekGlyphCode(c)) {
+      w = glyph(greek, x, scale, 0.0, 1.0, oblique, strokes, drawing::kGreekSimplexFont);
     } else if (c < 128) {
       w = glyph(static_cast<unsigned char>(c), x, scale, 0.0, 1.0, oblique, strokes);
     } else if (accentOf(c, a)) {

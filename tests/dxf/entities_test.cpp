@@ -457,6 +457,12 @@ TEST(Text, AccentsDegreesAndUnknownCharacters) {
                                     {0, "EOF"}});
   const auto utf8 = dxf_test::play(r2007);
   EXPECT_EQ(utf8.counts.missingGlyphs, 0u);
+  // Greek from the Greek font, also by escape; only the CJK character is a box.
+  std::string greek = r2007;
+  greek.replace(greek.find("\xC3\xA9"), 2, "\xCE\xB1\xCF\x89\xCE\xA9\\U+03C0\\U+4E2D\xC2\xB5");
+  const auto greekPlayed = dxf_test::play(greek);
+  EXPECT_EQ(greekPlayed.counts.missingGlyphs, 1u) << listed(greekPlayed.lines);
+  EXPECT_GT(greekPlayed.paths.size(), 6u);
   // The accent stands above the letter: higher than an e alone.
   const auto plain = dxf_test::play(
       drawingFile(groups({{0, "TEXT"}, {10, "0"}, {20, "0"}, {40, "10"}, {1, "e"}})));
