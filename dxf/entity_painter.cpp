@@ -71,8 +71,6 @@ bool neverDrawn(const std::string& type) {
                                        "TOLERANCE",
                                        "ARCALIGNEDTEXT",
                                        "ACAD_PROXY_ENTITY",
-                                       "MLEADER",
-                                       "MULTILEADER",
                                        "MLINE",
                                        "SECTION",
                                        "ACIDBLOCKREFERENCE"};
@@ -447,6 +445,8 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
     mtext(r, c);
   } else if (t == "HATCH") {
     hatch(r, c, s);
+  } else if (t == "MULTILEADER" || t == "MLEADER") {
+    mleader(r, c);
   } else if (t == "LEADER") {
     for (std::size_t i = 0; i < r.groups.size(); ++i) {
       if (r.groups[i].code != 10) continue;

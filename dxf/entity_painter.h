@@ -115,6 +115,8 @@ class EntityPainter {
   void hatch(const Record& r, const PaintContext& c, const Style& s);
   void text(const Record& r, const PaintContext& c);
   void mtext(const Record& r, const PaintContext& c);
+  // MULTILEADER: its leader lines with their doglegs and its text, from the context data.
+  void mleader(const Record& r, const PaintContext& c);
   void lwpolyline(const Record& r, const PaintContext& c, const Style& s);
 
   // Sends a path of points in entity coordinates through `m`.

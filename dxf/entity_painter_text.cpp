@@ -162,4 +162,128 @@ void EntityPainter::mtext(const Record& r, const PaintContext& c) {
   }
 }
 
+void EntityPainter::mleader(const Record& r, const PaintContext& c) {
+  // The context data: "300 CONTEXT_DATA{" ... "301 }", each leader "302 LEADER{" ... "303 }"
+  // with its connection point (10), dogleg direction (11) and length (40), and its lines
+  // "304 LEADER_LINE{" ... "305 }" of vertices (10); the text (304) at 12, of height 41.
+  bool inContext = false;
+  bool inLeader = false;
+  bool inLine = false;
+  Point3 connection;
+  Point3 dogleg;
+  double doglegLength = 0.0;
+  std::vector<Point3> line;
+  std::vector<std::vector<Point3>> lines;
+  Record text;
+  text.type = "MTEXT";
+  text.at = r.at;
+  auto add = [&](int code, double v) {
+    Group g;
+    g.code = code;
+    g.binaryNumber = true;
+    g.number = v;
+    text.groups.push_back(g);
+  };
+  std::string content;
+  Point3 textAt;
+  double textHeight = 0.0;
+  double arrowSize = 0.0;
+  auto pointAt = [&](std::size_t& i) {
+    Point3 p{realOf(r.groups[i]), 0, 0};
+    if (i + 1 < r.groups.size() && r.groups[i + 1].code == r.groups[i].code + 10) {
+      p.y = realOf(r.groups[++i]);
+      if (i + 1 < r.groups.size() && r.groups[i + 1].code == r.groups[i - 1].code + 20) {
+        p.z = realOf(r.groups[++i]);
+      }
+    }
+    return p;
+  };
+  for (std::size_t i = 0; i < r.groups.size(); ++i) {
+    const Group& g = r.groups[i];
+    const std::string_view v = g.text;
+    if (g.code == 300 && v.rfind("CONTEXT_DATA{", 0) == 0) inContext = true;
+    if (!inContext) continue;
+    if (g.code == 301) break;
+    if (g.code == 302 && v.rfind("LEADER{", 0) == 0) {
+      inLeader = true;
+      doglegLength = 0.0;
+      continue;
+    }
+    if (g.code == 303) {
+      inLeader = false;
+      continue;
+    }
+    if (g.code == 304 && v.rfind("LEADER_LINE{", 0) == 0) {
+      inLine = true;
+      line.clear();
+      continue;
+    }
+    if (g.code == 305) {
+      inLine = false;
+      if (!line.empty()) {
+        line.push_back(connection);
+        if (doglegLength != 0.0) line.push_back(connection + dogleg * doglegLength);
+        if (lines.size() < 1024) lines.push_back(line);
+      }
+      continue;
+    }
+    if (inLine) {
+      if (g.code == 10 && line.size() < kMaxVertices) line.push_back(pointAt(i));
+      continue;
+    }
+    if (inLeader) {
+      if (g.code == 10)
+        connection = pointAt(i);
+      else if (g.code == 11)
+        dogleg = pointAt(i);
+      else if (g.code == 40)
+        doglegLength = realOf(g);
+      continue;
+    }
+    if (g.code == 304)
+      content = g.text;
+    else if (g.code == 12)
+      textAt = pointAt(i);
+    else if (g.code == 41)
+      textHeight = realOf(g);
+    else if (g.code == 140)
+      arrowSize = realOf(g);
+  }
+  for (const auto& l : lines) {
+    for (const Point3& p : l) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e12 ||
+          std::fabs(p.y) > 1e12) {
+        bad_ = true;
+        return;
+      }
+    }
+    path(l, c.toPlotter);
+    // The closed filled arrowhead at the line's first point, pointing along its first segment:
+    // as long as the arrow size, a third of that wide.
+    if (l.size() >= 2 && arrowSize > 0.0 && std::isfinite(arrowSize) && arrowSize < 1e12) {
+      const Point3 tip = l[0];
+      Point3 d = l[1] - l[0];
+      const double len = std::hypot(d.x, d.y);
+      if (len > 0.0) {
+        d = d * (1.0 / len);
+        const Point3 n{-d.y, d.x, 0};
+        const Point3 back = tip + d * arrowSize;
+        fill({{tip, back + n * (arrowSize / 6), back - n * (arrowSize / 6)}}, c.toPlotter, 0.0,
+             true);
+      }
+    }
+  }
+  if (!content.empty() && textHeight > 0.0) {
+    add(10, textAt.x);
+    add(20, textAt.y);
+    add(30, textAt.z);
+    add(40, textHeight);
+    Group g;
+    g.code = 1;
+    g.text = content;
+    text.groups.push_back(g);
+    mtext(text, c);
+  }
+}
+
 }  // namespace dxf

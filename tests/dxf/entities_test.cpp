@@ -585,3 +585,34 @@ TEST(Layouts, AViewportShowsModelSpaceAtItsScaleClippedToItsFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Leaders, MultileaderDrawsItsLineArrowAndText) {
+  // ezdxf's MULTILEADER: a leader from (30, 20) to the landing at (70, 48), a dogleg of 8 to
+  // (78, 48), the text "Bore %%c12" of height 4 at (80, 50), and an arrow of size 4.
+  const auto played = dxf_test::play(readFixture("mleader.dxf"));
+  ASSERT_EQ(played.counts.drawn.count("MULTILEADER"), 1u) << listed(played.lines);
+  auto near = [&](double x, double y) {
+    for (const auto& path : played.paths) {
+      for (const auto& p : path) {
+        if (std::hypot(p.x - x * 40, p.y - y * 40) < 1.0) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(near(30, 20)) << "the leader's tip";
+  EXPECT_TRUE(near(70, 48)) << "the landing";
+  EXPECT_TRUE(near(78, 48)) << "the dogleg's end";
+  // The arrowhead: 4 long along the leader (direction (40, 28) / |(40, 28)|), a third of that
+  // wide: a corner of its back.
+  const double dx = 40 / std::hypot(40.0, 28.0);
+  const double dy = 28 / std::hypot(40.0, 28.0);
+  EXPECT_TRUE(near(30 + 4 * dx - dy * 4 / 6.0, 20 + 4 * dy + dx * 4 / 6.0)) << "the arrowhead";
+  // The text reaches from x 80 on, at the height of its line.
+  EXPECT_GT(played.tally.inkBounds.xMax, 100 * 40.0);
+  EXPECT_EQ(played.counts.missingGlyphs, 0u);
+  EXPECT_TRUE(dxf_test::warnings(played.lines).empty()) << listed(played.lines);
+}
+
+}  // namespace
