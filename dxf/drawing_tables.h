@@ -86,6 +86,8 @@ struct DrawingTables {
   double unitScale = 40.0;
 
   bool utf8() const { return version >= "AC1021"; }
+  // The code page that text is in: 0 for UTF-8 (R2007 and later), else $DWGCODEPAGE's.
+  int textCodePage() const { return utf8() ? 0 : codepage; }
   const Layer* layer(std::string_view name) const;
   const Block* block(std::string_view name) const;
   const TextStyle* style(std::string_view name) const;

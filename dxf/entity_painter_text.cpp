@@ -33,7 +33,7 @@ void EntityPainter::text(const Record& r, const PaintContext& c) {
     bad_ = true;
     return;
   }
-  std::u32string s = decodeText(r.text(1), tables_.utf8(), true);
+  std::u32string s = decodeText(r.text(1), tables_.textCodePage(), true);
   if (s.size() > kMaxTextCharacters) s.resize(kMaxTextCharacters);
   if (s.empty() || height == 0.0) return;
   if (widthFactor == 0.0) widthFactor = 1.0;
@@ -116,7 +116,7 @@ void EntityPainter::mtext(const Record& r, const PaintContext& c) {
   basis.m[0][3] = at.x, basis.m[1][3] = at.y, basis.m[2][3] = at.z;
   const Affine place = compose(c.toPlotter, basis);
 
-  std::vector<std::u32string> lines = mtextLines(raw, tables_.utf8());
+  std::vector<std::u32string> lines = mtextLines(raw, tables_.textCodePage());
   // Words wrapped at the reference width, when there is one.
   const double wrap = r.real(41, 0.0);
   if (wrap > 0.0 && std::isfinite(wrap)) {

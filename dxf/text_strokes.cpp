@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "code_page.h"
 #include "greek_font.h"
 #include "label_font.h"
 
@@ -118,7 +119,8 @@ int advanceOf(char32_t c) {
 
 }  // namespace
 
-std::u32string decodeText(std::string_view s, bool utf8, bool percentCodes) {
+std::u32string decodeText(std::string_view s, int codePage, bool percentCodes) {
+  const bool utf8 = codePage == 0;
   std::u32string out;
   for (std::size_t i = 0; i < s.size();) {
     if (percentCodes && s[i] == '%' && i + 2 < s.size() && s[i + 1] == '%') {
@@ -154,8 +156,7 @@ std::u32string decodeText(std::string_view s, bool utf8, bool percentCodes) {
     }
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80 || !utf8) {
-      // Before R2007 the code page: the common ANSI_1252 is Latin-1 for letters.
-      out.push_back(c);
+      out.push_back(utf8 ? c : fromCodePage(c, codePage));  // before R2007: the code page
       ++i;
     } else {
       appendUtf8(s, i, out);
@@ -164,7 +165,7 @@ std::u32string decodeText(std::string_view s, bool utf8, bool percentCodes) {
   return out;
 }
 
-std::vector<std::u32string> mtextLines(std::string_view raw, bool utf8) {
+std::vector<std::u32string> mtextLines(std::string_view raw, int codePage) {
   // First the codes, on the raw text (they are ASCII), then the characters.
   std::string plain;
   std::vector<std::string> lines;
@@ -236,13 +237,39 @@ std::vector<std::u32string> mtextLines(std::string_view raw, bool utf8) {
   }
   lines.push_back(std::move(plain));
   std::vector<std::u32string> out;
-  for (const std::string& l : lines) out.push_back(decodeText(l, utf8, true));
+  for (const std::string& l : lines) out.push_back(decodeText(l, codePage, true));
   return out;
 }
 
+namespace {
+// Typographic quotes and dashes drawn as the ASCII characters they look like.
+char32_t lookAlike(char32_t c) {
+  switch (c) {
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x2039:
+    case 0x203A:
+      return '\'';
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+      return '"';
+    case 0x2013:
+    case 0x2014:
+    case 0x2212:
+      return '-';
+    case 0xA0:
+      return ' ';
+    default:
+      return c;
+  }
+}
+}  // namespace
+
 double lineWidth(const std::u32string& text, double height, double widthFactor) {
   double units = 0.0;
-  for (char32_t c : text) units += advanceOf(c);
+  for (char32_t c : text) units += advanceOf(lookAlike(c));
   return units * height / kCapUnits * widthFactor;
 }
 
@@ -251,7 +278,8 @@ int lineStrokes(const std::u32string& text, double height, double widthFactor, d
   const double scale = height / kCapUnits;
   int boxes = 0;
   double x = 0.0;  // in text units
-  for (char32_t c : text) {
+  for (char32_t original : text) {
+    const char32_t c = lookAlike(original);
     const std::size_t first = strokes.size();
     int w = -1;
     Accented a{};

@@ -616,3 +616,37 @@ TEST(Leaders, MultileaderDrawsItsLineArrowAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Text, CodePagesBeforeR2007) {
+  // The same byte is a different letter in each page: 0xC1 is Á in 1252 (drawn with its accent),
+  // Б in 1251 (no glyph: a box) and Alpha in 1253 (the Greek font).
+  auto file = [](const char* page) {
+    return groups({{0, "SECTION"},
+                   {2, "HEADER"},
+                   {9, "$ACADVER"},
+                   {1, "AC1015"},
+                   {9, "$DWGCODEPAGE"},
+                   {3, page},
+                   {0, "ENDSEC"},
+                   {0, "SECTION"},
+                   {2, "ENTITIES"},
+                   {0, "TEXT"},
+                   {10, "0"},
+                   {20, "0"},
+                   {40, "10"},
+                   {1, "\xC1\x93x\x94"},
+                   {0, "ENDSEC"},
+                   {0, "EOF"}});
+  };
+  const auto western = dxf_test::play(file("ANSI_1252"));
+  const auto cyrillic = dxf_test::play(file("ANSI_1251"));
+  const auto greek = dxf_test::play(file("ANSI_1253"));
+  EXPECT_EQ(western.counts.missingGlyphs, 0u) << "curly quotes drawn as straight ones";
+  EXPECT_EQ(cyrillic.counts.missingGlyphs, 1u);
+  EXPECT_EQ(greek.counts.missingGlyphs, 0u);
+  EXPECT_NE(dxf_test::drawing(western.lines), dxf_test::drawing(greek.lines));
+}
+
+}  // namespace
