@@ -6,7 +6,7 @@ namespace dxf {
 
 bool dashPath(std::span<const drawing::Point2> path, const DashPattern& pattern,
               const std::function<void(std::span<const drawing::Point2>)>& dash,
-              const std::function<void(drawing::Point2)>& dot) {
+              const std::function<void(drawing::Point2)>& dot, double phase) {
   if (pattern.solid() || path.size() < 2) return false;
   double length = 0.0;
   for (std::size_t i = 1; i < path.size(); ++i) {
@@ -29,6 +29,17 @@ bool dashPath(std::span<const drawing::Point2> path, const DashPattern& pattern,
     if (piece.size() >= 2) dash(piece);
     piece.clear();
   };
+  // Into the pattern by the phase (less whole repeats), stepping over its dots.
+  phase = std::isfinite(phase) ? std::fmod(phase, pattern.total) : 0.0;
+  if (phase < 0.0) phase += pattern.total;
+  for (std::size_t guard = 0; phase > 0.0 && guard <= 2 * pattern.elements.size(); ++guard) {
+    if (phase < left) {
+      left -= phase;
+      break;
+    }
+    phase -= left;
+    nextElement();
+  }
   // A dot element at the start.
   while (left == 0.0) {
     dot(path[0]);

@@ -22,10 +22,11 @@ struct DashPattern {
 };
 
 // Sends each dash of `path` (two or more points) to `dash` and each dot to `dot`, the pattern
-// starting afresh at the path's first point. False, sending nothing, when the pattern is solid
-// or too fine for the path (kMaxDashes): the caller then draws the path as it is.
+// starting at the path's first point `phase` units into it (0: afresh). False, sending nothing,
+// when the pattern is solid or too fine for the path (kMaxDashes): the caller then draws the
+// path as it is.
 bool dashPath(std::span<const drawing::Point2> path, const DashPattern& pattern,
               const std::function<void(std::span<const drawing::Point2>)>& dash,
-              const std::function<void(drawing::Point2)>& dot);
+              const std::function<void(drawing::Point2)>& dot, double phase = 0.0);
 
 }  // namespace dxf
