@@ -473,10 +473,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
     if (pts.size() == 2) {
       const Point3 a = pts[0];
       const Point3 b = pts[1];
-      const Point3 du = u * (std::fabs(length(u)) > 0 ? 1.0 : 0.0);
-      (void)du;
-      pts = {a, ins + u * 0, b, a};
-      // A rectangle through the two corners, along u and v.
+      // A rectangular clip by two corners: the rectangle through them along u and v.
       const Point3 d = b - a;
       const double lu = length(u) * length(u);
       const double su = lu > 0 ? (d.x * u.x + d.y * u.y + d.z * u.z) / lu : 0.0;
