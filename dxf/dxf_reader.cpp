@@ -22,7 +22,9 @@ std::string shown(const std::string& s) {
 }  // namespace
 
 Reader::Reader(drawing::Sink& sink, ReaderOptions options)
-    : groups_(*this), out_(sink), options_(options) {}
+    : groups_(*this), out_(sink), options_(options) {
+  if (options_.cut) out_.setSheetClip(options_.cutAt);
+}
 
 Reader::~Reader() = default;
 

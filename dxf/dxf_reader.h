@@ -36,6 +36,10 @@ struct ReaderOptions {
   // viewports may come after the model entities they show). Empty: model space.
   std::string layoutBlock;
   std::vector<Viewport> viewports;
+  // Cut everything at this rectangle (plotter units of the reader): the sheet, for a drawing
+  // placed larger than the largest sheet.
+  bool cut = false;
+  drawing::Rect cutAt;
 };
 
 // Limits on what the reader holds: groups in one record, blocks' groups in all.

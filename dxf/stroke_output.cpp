@@ -57,7 +57,12 @@ bool StrokeOutput::path(std::span<const drawing::Point2> points) {
     if (clean_.empty() || !(clean_.back() == p)) clean_.push_back(p);
   }
   if (clean_.size() == 1) return dot(clean_[0]);
-  if (clip_ == nullptr) {
+  const drawing::Rect* clip = clip_;
+  if (hasSheet_) {
+    both_ = clip_ != nullptr ? drawing::intersect(*clip_, sheet_) : sheet_;
+    clip = &both_;
+  }
+  if (clip == nullptr) {
     send(clean_);
     return true;
   }
@@ -68,7 +73,7 @@ bool StrokeOutput::path(std::span<const drawing::Point2> points) {
     drawing::Point2 b = clean_[i];
     bool cutStart = false;
     bool cutEnd = false;
-    if (!drawing::clipSegment(a, b, *clip_, cutStart, cutEnd)) {
+    if (!drawing::clipSegment(a, b, *clip, cutStart, cutEnd)) {
       if (piece_.size() >= 2) send(piece_);
       piece_.clear();
       continue;
@@ -98,6 +103,7 @@ void StrokeOutput::send(std::span<const drawing::Point2> points) {
 bool StrokeOutput::dot(drawing::Point2 at) {
   if (ended_ || !usable(at)) return false;
   if (clip_ != nullptr && !clip_->contains(at)) return true;
+  if (hasSheet_ && !sheet_.contains(at)) return true;
   prepare();
   grow(at);
   sink_.dot(at);

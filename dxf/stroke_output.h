@@ -28,6 +28,11 @@ class StrokeOutput {
   // From now on only the parts of paths and dots inside `clip` are drawn (a viewport); nullptr:
   // everything. The rectangle must outlive its use.
   void setClip(const drawing::Rect* clip) { clip_ = clip; }
+  // Everything is cut at `sheet` too (a drawing larger than the largest sheet), for good.
+  void setSheetClip(const drawing::Rect& sheet) {
+    sheet_ = sheet;
+    hasSheet_ = true;
+  }
   void warning(drawing::InputPlace where, std::string_view message);
   void end();
 
@@ -55,6 +60,9 @@ class StrokeOutput {
   std::vector<drawing::Point2> clean_;
   std::vector<drawing::Point2> piece_;
   const drawing::Rect* clip_ = nullptr;
+  drawing::Rect sheet_;
+  bool hasSheet_ = false;
+  drawing::Rect both_;  // clip_ and sheet_ together
 };
 
 }  // namespace dxf

@@ -65,7 +65,8 @@ std::string firstWord(const std::string& line) {
 std::unique_ptr<drawing::Source> openSource(DrawingFormat format, const drawing::Device& device,
                                             double placementScale, const std::string& layoutBlock,
                                             const std::vector<dxf::Viewport>& viewports,
-                                            bool measuring, drawing::Sink& sink) {
+                                            bool measuring, const std::optional<drawing::Rect>& cut,
+                                            drawing::Sink& sink) {
   if (format == DrawingFormat::DXF) {
     dxf::ReaderOptions options;
     options.pens = device.penMapping;
@@ -73,6 +74,10 @@ std::unique_ptr<drawing::Source> openSource(DrawingFormat format, const drawing:
     options.layoutBlock = layoutBlock;
     options.viewports = viewports;
     options.measuring = measuring;
+    if (cut) {
+      options.cut = true;
+      options.cutAt = *cut;
+    }
     return std::make_unique<dxf::DrawingSource>(sink, options);
   }
   return std::make_unique<hpgl::PlotFileSource>(device, sink);
@@ -136,7 +141,7 @@ bool PlotFileSession::readPass(const drawing::Sheet& sheet, bool clip, drawing::
   }
   meter_.stage(stage);
   source = openSource(format_, readerDevice(sheet, clip, request_, format_), placement_.scale,
-                      layoutBlock_, viewports_, measuring_, sink);
+                      layoutBlock_, viewports_, measuring_, dxfCut_, sink);
   drawing::Source& reader = *source;
   std::vector<char> piece(kPieceSize);
   while (in) {
@@ -301,6 +306,13 @@ bool PlotFileSession::prepareDxf(std::string& error) {
     placement_.scale = k;
     placement_.from = {(extent_.xMin + extent_.xMax) / 2, (extent_.yMin + extent_.yMax) / 2};
     placement_.to = {paperSheet_.width / 2, paperSheet_.height / 2};
+    if (tooLarge_) {
+      // What lies off the sheet is cut there: the sheet in the reader's units.
+      dxfCut_ = drawing::Rect{placement_.from.x - paperSheet_.width / 2 / k,
+                              placement_.from.y - paperSheet_.height / 2 / k,
+                              placement_.from.x + paperSheet_.width / 2 / k,
+                              placement_.from.y + paperSheet_.height / 2 / k};
+    }
   } else {
     const drawing::Sheet* target = device_.sheetAt(device_.paperIndex);
     if (target == nullptr) {

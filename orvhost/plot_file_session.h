@@ -128,7 +128,9 @@ class PlotFileSession {
   std::string layoutBlock_;
   std::vector<dxf::Viewport> viewports_;
   bool measuring_ = false;  // a DXF reading for the extent only
-  std::string name_;        // of the input, as messages show it
+  // A DXF drawing larger than the largest sheet: the sheet in the reader's units, to cut at.
+  std::optional<drawing::Rect> dxfCut_;
+  std::string name_;  // of the input, as messages show it
   std::uint64_t size_ = 0;
   PlotDevice device_;
   drawing::Sheet sheet_;       // the sheet the drawing is read on
