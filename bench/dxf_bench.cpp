@@ -4,7 +4,7 @@
 //
 // As orvhpglbench: each round times the case and its baseline one after the other, and the
 // figure is the median of the rounds' ratios. The baseline is the number-scanning loop
-// (number_scan.h: one pass over the file's bytes that reads every number in it, from memory).
+// (number_scan.h: the file read in pieces, every number in it turned into a double).
 // - The largest public DXF drawing, and a generated drawing of M MB (100 by default): one pass
 //   of the DXF reader into a sink that draws nothing (as the import plays it, fitted to A4),
 //   and a whole `orvhost import` (the
@@ -139,10 +139,7 @@ void drawingCases(const std::string& path, int rounds) {
   for (int round = 0; round < rounds; ++round) {
     double sum = 0;
     std::size_t drawn = 0;
-    const double scan = timed([&] {
-      const std::vector<char> bytes = readAll(path);
-      sum += bench::scanNumbers(std::string_view(bytes.data(), bytes.size()));
-    });
+    const double scan = timed([&] { sum += bench::scanNumbers(path).sum; });
     const double pass = timed([&] {
       const std::vector<char> bytes = readAll(path);
       NullSink null;

@@ -1,14 +1,20 @@
-// The baseline of the drawing readers' benchmarks: one loop over the bytes of a drawing that
-// reads every number in it (the digits, sign, point and exponent of each, as a reader of the
-// format must at least), and nothing else. Pure.
+// The baseline of the plot file figures: a plain loop that reads a file in pieces and turns
+// every number in it into a double, as any reader of the file must at the least. A number is
+// an optional sign, digits and at most one decimal point; everything else separates numbers.
 #pragma once
 
-#include <cstddef>
-#include <string_view>
+#include <cstdint>
+#include <string>
 
 namespace bench {
 
-// The sum of every number in `text` (so that the work is not optimised away).
-double scanNumbers(std::string_view text);
+struct NumberScan {
+  std::uint64_t numbers = 0;  // numbers read
+  double sum = 0.0;           // their sum, so that the work cannot be left out
+  bool ok = false;            // the file could be read
+};
+
+// Reads `path` in pieces of 256 KiB.
+NumberScan scanNumbers(const std::string& path);
 
 }  // namespace bench

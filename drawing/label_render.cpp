@@ -282,7 +282,8 @@ void moveByCharacterCells(const LabelState& state, double spaces, double lines,
   spaces = std::clamp(spaces, -32768.0, 32767.0);
   lines = std::clamp(lines, -32768.0, 32767.0);
   const LabelFrame frame = labelFrame(state);
-  const Point2 moved = cursor.pen + frame.step * spaces + frame.lineFeed * lines;
+  // A line feed goes down a line: positive lines go the other way, up.
+  const Point2 moved = cursor.pen + frame.step * spaces - frame.lineFeed * lines;
   if (!isFinite(moved)) return;
   cursor.pen = moved;
   const double feed = std::hypot(frame.lineFeed.x, frame.lineFeed.y);

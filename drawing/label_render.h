@@ -27,7 +27,8 @@ using LabelStrokes = std::vector<std::vector<Point2>>;
 LabelStrokes renderLabel(const LabelState& state, std::string_view text, LabelCursor& cursor);
 
 // CP: moves the cursor by `spaces` character cells along the text path and `lines` lines
-// (positive: down) without drawing, counting the extra space of ES.
+// (positive: up, toward the tops of the characters; negative: down, as a line feed goes)
+// without drawing, counting the extra space of ES.
 void moveByCharacterCells(const LabelState& state, double spaces, double lines,
                           LabelCursor& cursor);
 

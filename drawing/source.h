@@ -27,10 +27,17 @@ struct Tally {
   std::uint64_t warnings = 0;  // all of them, also those not sent to the sink
   bool hasInk = false;
   Rect inkBounds;  // of everything sent (when hasInk)
+  // The ink with what the sheet's edges cut away of it (a reader that does not cut: the ink).
+  bool hasReach = false;
+  Rect reachBounds;
   // The drawing set a page of its own that reaches beyond the sheet it was read on (HP-GL's
   // PS): a reading cut at the sheet's edges differs from an uncut one by more than the ink
   // beyond them.
   bool pageBeyondSheet = false;
+  // The page that the drawing asked for (HP-GL's first PS), on the sheet: the device draws
+  // nothing beyond it, and the sheet is chosen to hold it.
+  bool hasPage = false;
+  Rect page;
 };
 
 class Source {

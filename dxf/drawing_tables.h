@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "colour_pen.h"
-#include "record.h"
+#include "object_record.h"
 
 namespace dxf {
 

@@ -436,9 +436,12 @@ void CommandFramer::endPclEscape(char parameter) {
       return;
     }
     ++wrappers_.pclEscapes;
-    if (parameter == 'B') language_ = Language::HPGL;
     if (parameter == 'A') language_ = Language::PCL;
     state_ = State::GROUND;
+    if (parameter == 'B') {
+      language_ = Language::HPGL;
+      handler_.jobBoundary(JobBoundary::HPGL_FROM_PCL, escapeOffset_);
+    }
     return;
   }
   if (language_ == Language::OTHER) {
@@ -456,6 +459,11 @@ void CommandFramer::endPclEscape(char parameter) {
   }
   // An upper-case parameter character ends the sequence (the caller leaves PCL_VALUE).
   if (parameter >= 'A' && parameter <= '^') ++wrappers_.pclEscapes;
+  // Page size, paper source, page length, orientation.
+  if (pclCharacter_ == '&' && pclGroup_ == 'l' &&
+      (parameter == 'A' || parameter == 'H' || parameter == 'P' || parameter == 'O')) {
+    handler_.jobBoundary(JobBoundary::PAGE_SETTING, escapeOffset_);
+  }
 }
 
 void CommandFramer::pjlLine(std::uint8_t b) {

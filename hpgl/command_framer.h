@@ -11,7 +11,8 @@
 //   is skipped, and a form feed ends the page.
 // - PJL: after a UEL (ESC % -12345 X): "@PJL" lines are read up to their line feed.
 // - Other (a PJL ENTER of another language): everything is skipped up to the next UEL.
-// ESC E and UEL end the job so far (FrameHandler::jobBoundary) in every language.
+// ESC E and UEL end the job so far (FrameHandler::jobBoundary) in every language; ESC % n B
+// and the PCL page-setting commands are told too, for the pages of a PCL job.
 #pragma once
 
 #include <cstddef>
@@ -38,10 +39,13 @@ enum class Syntax {
   ENCODED,        // encoded polyline bytes up to ';' (PE)
 };
 
+// The wrapper's events that bear on jobs and pages.
 enum class JobBoundary {
   PRINTER_RESET,  // ESC E
   END_OF_JOB,     // UEL
   FORM_FEED,      // a form feed in PCL text
+  PAGE_SETTING,   // PCL page size, paper source, page length or orientation: ESC & l # A, H, P, O
+  HPGL_FROM_PCL,  // ESC % n B: HP-GL/2 entered from PCL
 };
 
 // What the framer found, in stream order. Offsets are byte offsets from the start of the input.
@@ -62,7 +66,7 @@ class FrameHandler {
   virtual void endCommand(std::uint64_t offset, bool terminated) = 0;
   // The label terminator in force now (DT), asked when label text starts.
   virtual char labelTerminator() const = 0;
-  // ESC E, UEL or a PCL form feed.
+  // ESC E, UEL, a PCL form feed, a PCL page-setting command or ESC % n B.
   virtual void jobBoundary(JobBoundary kind, std::uint64_t offset) = 0;
   // Bytes that belong to no command and are not a known wrapper, stepped over.
   virtual void strayByte(std::uint8_t byte, std::uint64_t offset) = 0;

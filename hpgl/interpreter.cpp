@@ -304,15 +304,17 @@ void Interpreter::runPlain() {
     case M("PS"):
       plotSize();
       break;
-    case M("PG"):
     case M("AF"):
     case M("AH"):
     case M("NR"):
     case M("FR"):
       newPage();
       break;
+    case M("PG"):
     case M("BP"):
-      newPage();
+      // In a PCL job, HP-GL/2 and PCL share the page: PCL ends it (a form feed, ESC E, a page
+      // setting), and PG and BP leave it be.
+      if (!pclJob_) newPage();
       break;
     case M("AA"):
       arcAbsolute(false);
@@ -459,9 +461,21 @@ void Interpreter::runPlain() {
 
 void Interpreter::jobBoundary(JobBoundary kind, std::uint64_t offset) {
   (void)offset;
-  if (kind == JobBoundary::FORM_FEED) {
-    output_.newPage();
-    return;
+  switch (kind) {
+    case JobBoundary::FORM_FEED:
+    case JobBoundary::PAGE_SETTING:
+      // The page ends, when anything was drawn on it.
+      output_.newPage();
+      return;
+    case JobBoundary::HPGL_FROM_PCL:
+      pclJob_ = true;
+      return;
+    case JobBoundary::PRINTER_RESET:
+      pclJob_ = true;
+      break;
+    case JobBoundary::END_OF_JOB:
+      pclJob_ = false;  // the next job may be plain HP-GL/2
+      break;
   }
   // A printer reset or the end of a job: the page is done, and the next one starts afresh.
   output_.newPage();

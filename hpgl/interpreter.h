@@ -80,7 +80,7 @@ class Interpreter final : public FrameHandler, private EncodedPolylineDecoder::E
   void inputWindow();    // IW
   void rotate();         // RO
   void plotSize();       // PS
-  void newPage();        // PG, AF, AH, NR, FR, BP
+  void newPage();        // PG, AF, AH, NR, FR, BP (PG and BP not in a PCL job)
   void frameChanged();   // after P1/P2, scaling, window or rotation changed
 
   // --- vectors (interpreter_vector.cpp)
@@ -225,6 +225,9 @@ class Interpreter final : public FrameHandler, private EncodedPolylineDecoder::E
   bool polygonOverflow_ = false;
   std::uint64_t polygonModeOffset_ = 0;  // of the PM0 that began it
   Point2 carriageReturn_;
+  // The input is a PCL job (it reset the printer with ESC E or entered HP-GL/2 with ESC % n B,
+  // since the last UEL): PG and BP do not end the page.
+  bool pclJob_ = false;
   bool chordByDeviation_ = false;
   double tickPositive_ = 0.5;  // TL, percent of P2 - P1
   double tickNegative_ = 0.5;

@@ -21,6 +21,10 @@ drawing::Tally PlotFileSource::tally() const {
   t.hasInk = s.hasInk;
   t.inkBounds = s.inkBounds;
   t.pageBeyondSheet = s.pageBeyondSheet;
+  t.hasReach = s.hasReach;
+  t.reachBounds = s.reachBounds;
+  t.hasPage = s.plotSizeRequested;
+  t.page = {0.0, 0.0, s.requestedWidth, s.requestedHeight};
   return t;
 }
 

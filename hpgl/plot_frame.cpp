@@ -11,6 +11,7 @@ void PlotFrame::reset(double sheetWidth, double sheetHeight, bool clipToSheet) {
   clipToSheet_ = clipToSheet;
   pageWidth_ = sheetWidth;
   pageHeight_ = sheetHeight;
+  pageSet_ = false;
   rotation_ = 0;
   scaling_ = false;
   windowSet_ = false;
@@ -20,6 +21,7 @@ void PlotFrame::reset(double sheetWidth, double sheetHeight, bool clipToSheet) {
 void PlotFrame::setPage(double width, double height) {
   pageWidth_ = width;
   pageHeight_ = height;
+  pageSet_ = true;
   windowSet_ = false;
   defaultScalingPoints();
 }
@@ -65,11 +67,21 @@ Rect PlotFrame::pageOnSheet() const {
 }
 
 Rect PlotFrame::hardClip() const {
-  if (!clipToSheet_) {
+  // A plot size sets the hard-clip limits wherever the sheet's edges do not cut.
+  if (!clipToSheet_ && !pageSet_) {
     constexpr double kBoundless = 1e300;
     return {-kBoundless, -kBoundless, kBoundless, kBoundless};
   }
   return pageOnSheet();
+}
+
+Rect PlotFrame::clipWithoutSheet() const {
+  constexpr double kBoundless = 1e300;
+  Rect limits{-kBoundless, -kBoundless, kBoundless, kBoundless};
+  if (pageSet_) {
+    limits = rectThrough(fromSheet({0.0, 0.0}), fromSheet({pageWidth_, pageHeight_}));
+  }
+  return windowSet_ ? intersect(window_, limits) : limits;
 }
 
 Rect PlotFrame::clip() const {

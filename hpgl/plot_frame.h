@@ -15,11 +15,12 @@ namespace hpgl {
 class PlotFrame {
  public:
   // IN: the page is the sheet, no rotation, P1/P2 at the page's corners, no scaling, no
-  // window. Without `clipToSheet` the hard-clip limits are boundless.
+  // window. Without `clipToSheet` the hard-clip limits are boundless until PS sets a page.
   void reset(double sheetWidth, double sheetHeight, bool clipToSheet = true);
 
   // PS: a page of this size (in unrotated plotter units), at the sheet's lower-left corner;
-  // P1/P2 and the window go back to their defaults.
+  // P1/P2 and the window go back to their defaults. The page is the hard-clip limits (within
+  // the sheet, when clipping to it), turned with the rest by RO.
   void setPage(double width, double height);
 
   // RO (0, 90, 180, 270): P1, P2 and the scaling keep their values in plotter units; the window
@@ -69,6 +70,9 @@ class PlotFrame {
   // plotter units.
   Rect hardClip() const;
   Rect clip() const;
+  // The clip rectangle as it would be without the sheet's edges (the window and the page of a
+  // PS only): where a larger sheet would show what the sheet cuts.
+  Rect clipWithoutSheet() const;
 
   // Plotter units to sheet units.
   Point2 toSheet(Point2 plotter) const;
@@ -88,6 +92,7 @@ class PlotFrame {
   double sheetWidth_ = 0.0;
   double sheetHeight_ = 0.0;
   bool clipToSheet_ = true;
+  bool pageSet_ = false;    // PS gave the page since IN
   double pageWidth_ = 0.0;  // unrotated
   double pageHeight_ = 0.0;
   int rotation_ = 0;

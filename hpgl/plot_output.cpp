@@ -13,6 +13,7 @@ void PlotOutput::setFrame(const PlotFrame& frame) {
   frame_ = frame;
   clip_ = frame.clip();
   hardClip_ = frame.hardClip();
+  reachClip_ = frame.clipWithoutSheet();
 }
 
 void PlotOutput::setPen(int driverPen) {
@@ -58,7 +59,36 @@ bool PlotOutput::ready() {
   return true;
 }
 
+void PlotOutput::noteReach(Point2 p) {
+  if (!summary_.hasReach) {
+    summary_.hasReach = true;
+    summary_.reachBounds = {p.x, p.y, p.x, p.y};
+    return;
+  }
+  Rect& b = summary_.reachBounds;
+  b.xMin = std::min(b.xMin, p.x);
+  b.yMin = std::min(b.yMin, p.y);
+  b.xMax = std::max(b.xMax, p.x);
+  b.yMax = std::max(b.yMax, p.y);
+}
+
+void PlotOutput::noteCut(Point2 from, Point2 to) {
+  if (pen_ <= 0) return;
+  Point2 a = from;
+  Point2 b = to;
+  bool cutStart = false;
+  bool cutEnd = false;
+  if (from == to) {
+    if (reachClip_.contains(from)) noteReach(frame_.toSheet(from));
+    return;
+  }
+  if (!clipSegment(a, b, reachClip_, cutStart, cutEnd)) return;
+  noteReach(frame_.toSheet(a));
+  noteReach(frame_.toSheet(b));
+}
+
 void PlotOutput::noteInk(Point2 p) {
+  noteReach(p);
   if (!summary_.hasInk) {
     summary_.hasInk = true;
     summary_.inkBounds = {p.x, p.y, p.x, p.y};
@@ -127,7 +157,10 @@ bool finite(Point2 p) {
 void PlotOutput::dot(Point2 at) {
   if (!finite(at)) return;
   if (!clip_.contains(at)) {
-    if (!hardClip_.contains(at)) ++summary_.sheetClipped;
+    if (!hardClip_.contains(at)) {
+      ++summary_.sheetClipped;
+      noteCut(at, at);
+    }
     return;
   }
   if (!ready()) return;
@@ -148,7 +181,10 @@ void PlotOutput::piece(Point2 from, Point2 to, bool continues) {
   bool cutStart = false;
   bool cutEnd = false;
   if (!clip_.contains(from) || !clip_.contains(to)) {
-    if (!hardClip_.contains(from) || !hardClip_.contains(to)) ++summary_.sheetClipped;
+    if (!hardClip_.contains(from) || !hardClip_.contains(to)) {
+      ++summary_.sheetClipped;
+      noteCut(from, to);
+    }
     if (!clipSegment(a, b, clip_, cutStart, cutEnd)) {
       flush();
       return;

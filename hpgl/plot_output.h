@@ -66,6 +66,10 @@ class PlotOutput : private DashEmitter {
   void append(Point2 sheetPoint);
   void flush();
   void noteInk(Point2 sheetPoint);
+  // What the sheet's edges cut away of a point or a vector (in plotter units) that a larger
+  // sheet would show: its reach.
+  void noteCut(Point2 from, Point2 to);
+  void noteReach(Point2 sheetPoint);
 
   Sink& sink_;
   Summary& summary_;
@@ -74,6 +78,7 @@ class PlotOutput : private DashEmitter {
   PlotFrame frame_;
   Rect clip_;
   Rect hardClip_;
+  Rect reachClip_;  // the clip without the sheet's edges
 
   int pen_ = 1;
   double width_ = 0.0;

@@ -40,6 +40,10 @@ struct Summary {
   std::uint64_t sheetClipped = 0;  // vectors cut by the edges of the sheet
   bool hasInk = false;
   Rect inkBounds;  // of everything sent, on the sheet (when hasInk)
+  // The ink and what the sheet's edges cut away of it, that a larger sheet would show (the
+  // window and a PS page still cut): on the sheet, when hasReach.
+  bool hasReach = false;
+  Rect reachBounds;
 
   // The plot size that a PS command asked for (the first one), in plotter units.
   bool plotSizeRequested = false;

@@ -15,6 +15,10 @@ OptionRead readDrawingOption(const std::vector<std::string>& args, std::size_t& 
     request.fit = true;
     return OptionRead::TAKEN;
   }
+  if (a == "--reorder") {
+    request.reorder = true;
+    return OptionRead::TAKEN;
+  }
   if (a == "--scale") {
     if (i + 1 >= args.size()) {
       problem = a + " needs a value";
@@ -37,10 +41,6 @@ OptionRead readDrawingOption(const std::vector<std::string>& args, std::size_t& 
     }
     request.scaleN = n;
     request.scaleM = m;
-    return OptionRead::TAKEN;
-  }
-  if (a == "--reorder") {
-    request.reorder = true;
     return OptionRead::TAKEN;
   }
   if (a == "--with") {

@@ -29,16 +29,15 @@ bool endsJournalWord(int c) {
 }  // namespace
 
 InputKind inputKind(std::istream& in, std::string* firstWord, int* line) {
-  // A DXF drawing first: the binary sentinel begins with a word ("AutoCAD Binary DXF").
-  const std::istream::pos_type start = in.tellg();
-  const bool dxf = drawingFormat(in) == DrawingFormat::DXF;
-  in.clear();
-  in.seekg(start);
-  if (dxf) {
+  // A DXF file is a drawing, though its first line may look like a journal's (a binary DXF
+  // starts with "AutoCAD Binary DXF").
+  if (drawingFormat(in) == DrawingFormat::DXF) {
     if (firstWord != nullptr) firstWord->clear();
     if (line != nullptr) *line = 1;
     return InputKind::PLOT_FILE;
   }
+  in.clear();
+  in.seekg(0);
   std::string word;
   int lineNumber = 1;
   bool comment = false;  // the first thing on the first line is a `#` comment

@@ -23,8 +23,8 @@ enum class InputKind { JOURNAL, PLOT_FILE };
 // 999 comment groups (codes padded with blanks, LF or CR LF line ends); HP-GL otherwise.
 enum class DrawingFormat { HPGL, DXF };
 
-// Reads `in` up to its first word. `firstWord` (when given) receives that word, cut to 32 bytes,
-// and `line` the number of its line (1 for the first).
+// Reads `in` (from its start; it is seekable) up to its first word. `firstWord` (when given)
+// receives that word, cut to 32 bytes, and `line` the number of its line (1 for the first).
 InputKind inputKind(std::istream& in, std::string* firstWord = nullptr, int* line = nullptr);
 
 // Reads `in` from its start, as far as its first group that is no comment.

@@ -36,6 +36,9 @@ class MeasuringSink : public drawing::Sink {
   void warning(drawing::InputPlace, std::string_view) override {}
 };
 
+// A page (PS) this much larger than a sheet still goes on it (plotter units: half a millimetre).
+constexpr double kPageRounding = 20.0;
+
 // The file is read in pieces of this size; the reader keeps nothing of them.
 constexpr std::size_t kPieceSize = 256 * 1024;
 
@@ -191,8 +194,9 @@ bool PlotFileSession::prepare(std::string& error) {
     const drawing::Sheet& sheet = device_.sheets[static_cast<std::size_t>(next)];
     std::unique_ptr<drawing::Source> source;
     record_.clear();
-    if (!readPass(sheet, false, record_, "measuring " + name_ + " on " + drawing::sheetName(sheet),
-                  source, nullptr, nullptr, error)) {
+    if (!readPass(sheet, !request_.fit, record_,
+                  "measuring " + name_ + " on " + drawing::sheetName(sheet), source, nullptr,
+                  nullptr, error)) {
       return false;
     }
     const drawing::Tally s = source->tally();
@@ -208,18 +212,22 @@ bool PlotFileSession::prepare(std::string& error) {
     extent_ = s.inkBounds;
     hasInk = s.hasInk;
     measured_ = std::move(source);
+    // A drawing that gives its page (PS) goes on the sheet that holds the page, whatever its
+    // ink; any other on the sheet that holds its ink, with what this sheet cut away of it.
     const int at = next;
-    const bool fits = drawing::fits(s.inkBounds, sheet);
-    next = hasInk && !fits ? drawing::sheetFitting(device_.sheetList(), s.inkBounds, at) : -1;
-    tooLarge_ = hasInk && !fits && next < 0;
+    const bool sized = s.hasReach || s.hasPage;
+    drawing::Rect wanted = s.reachBounds;
+    if (s.hasPage) {
+      // Drivers round the page up: a Windows driver asks for A4 as PS11882,8402.
+      wanted = {s.page.xMin, s.page.yMin, s.page.xMax - kPageRounding, s.page.yMax - kPageRounding};
+    }
+    const bool fits = drawing::fits(wanted, sheet);
+    next = sized && !fits ? drawing::sheetFitting(device_.sheetList(), wanted, at) : -1;
+    tooLarge_ = s.hasReach && !drawing::fits(s.reachBounds, sheet) && next < 0;
   }
   if (!hasInk) extent_ = {};
-  // The play reads the drawing on sheet_ as the last pass did, only cut at the sheet's edges
-  // without --fit: the record is that play when the cut takes nothing away.
-  const drawing::Tally measured = measured_->tally();
-  const bool onSheet = !hasInk || (extent_.xMin >= 0.0 && extent_.yMin >= 0.0 &&
-                                   extent_.xMax <= sheet_.width && extent_.yMax <= sheet_.height);
-  replay_ = record_.complete() && (request_.fit || (onSheet && !measured.pageBeyondSheet));
+  // The play reads the drawing on sheet_ as the last pass did: the record is that play.
+  replay_ = record_.complete();
   if (!replay_) record_.clear();
 
   if (request_.fit) {
@@ -250,6 +258,8 @@ bool PlotFileSession::prepare(std::string& error) {
 }
 
 bool PlotFileSession::prepareDxf(std::string& error) {
+  // A first reading measures only (MeasuringSink): the play's chords and fills are made for the
+  // scale the drawing is placed at, which this reading finds, so its strokes are not kept.
   MeasuringSink measure;
   measuring_ = true;
   struct EndMeasuring {
@@ -294,6 +304,8 @@ bool PlotFileSession::prepareDxf(std::string& error) {
     }
   }
   const drawing::Tally t = source->tally();
+  replay_ = false;
+  record_.clear();
   extent_ = t.hasInk ? t.inkBounds : drawing::Rect{};
   if (scaled()) {
     const double k = request_.scaleN / request_.scaleM;
@@ -377,8 +389,8 @@ bool PlotFileSession::play(PlotCalls& calls, const std::function<bool(std::strin
         return !afterPiece || afterPiece(e);
       };
       if (!readPass(
-              sheet_, !request_.fit, sink, stage, played_, pieceDone,
-              [&] { return drawing.pagesBegun(); }, error) &&
+              sheet_, !request_.fit && format_ == DrawingFormat::HPGL, sink, stage, played_,
+              pieceDone, [&] { return drawing.pagesBegun(); }, error) &&
           !drawing.refused()) {
         return false;
       }

@@ -5,25 +5,25 @@
 // only) leave it. The sheet: without --fit the drawing keeps its true size and goes on the
 // smallest sheet that holds it; with --fit it goes, scaled to fill the sheet that paperIndex
 // names less a margin, centred, with what lies off the sheet it was read on (the sheet that
-// holds it at true size). Either way the sheet choice needs the drawing's extent first, so
-// the measuring passes below read the file and the last one is kept, compactly, as the calls
-// it made (drawing::Record: in memory up to a bound, beyond it in a temporary file); the play
-// replays that record when it is the same drawing: with --fit always (the drawing is read
-// uncut on that sheet both times), at true size when the cut at the sheet's edges takes
-// nothing away (the ink lies on the sheet, and no plot size reaches beyond it). Otherwise, or
-// when the record could not be kept, the play reads the file again. The reader streams and the
-// record is bounded, so memory does not grow with the file.
+// holds it at true size). Either way the sheet choice needs the drawing's extent first, so the
+// measuring passes below read the file, as the play reads it (cut at the sheet's edges at true
+// size, uncut with --fit), and the last one is kept, compactly, as the calls it made
+// (drawing::Record: in memory up to a bound, beyond it in a temporary file): the play replays
+// that record, and the file is parsed once when its drawing fits the first sheet tried. Only
+// when the record could not be kept does the play read the file again. The reader streams and
+// the record is bounded, so memory does not grow with the file.
 //
 // Which sheet holds the drawing: the drawing's HP-GL may depend on the sheet it is plotted on
 // (P1 and P2, scaling to them, relative label sizes), so a sheet is chosen by reading the drawing
-// on it. The measuring passes read it uncut: first on the smallest sheet; while its ink reaches
-// beyond the top or right edge of the sheet it was read on, it is read again on the smallest
-// sheet that this extent fits (the largest when none does). The first sheet that it fits is
-// chosen (a drawing that reaches below or left of the origin loses that part on every sheet,
-// which a larger one would not mend); when not even the largest holds it, the largest is chosen
-// with a warning. A drawing of true size is thus parsed once when it fits the smallest sheet,
-// and once more for each larger sheet tried; its extent on the chosen sheet, uncut, is what
-// --fit scales.
+// on it. The measuring passes measure the drawing's reach: its ink with what the sheet's edges
+// cut away of it (still within the window and the page that a PS gives: the device draws
+// nothing beyond them). First on the smallest sheet; while its reach (or, when the drawing gives
+// one, its PS page) goes beyond the top or right edge of the sheet it was read on, it is read
+// again on the smallest sheet that this extent fits (the largest when none does). The first
+// sheet that it fits is chosen (a drawing that reaches below or left of the origin loses that
+// part on every sheet, which a larger one would not mend); when not even the largest holds it,
+// the largest is chosen with a warning. With --fit the extent of the ink on the chosen sheet,
+// uncut, is what is scaled.
 #pragma once
 
 #include <cstdint>

@@ -398,21 +398,21 @@ TEST(LabelRender, CharacterCellMovesBySpacesAndLines) {
   struct MoveCase {
     const char* name;
     LabelState state;
-    double spaces, lines;  // lines count as line feeds: positive is down
+    double spaces, lines;  // CP's lines: positive is up, toward the characters' tops
     Point2 pen, newLine;   // after the move, from pen (300, 0) and carriage return (-500, 0)
   };
   // One case a row or two, not one field a line:
   // clang-format off
   const MoveCase cases[] = {
-      {"2 spaces right, a line up", kCentimetre, 2, -1, {1500, 800}, {-500, 800}},
-      {"a line down", kCentimetre, 0, 1, {300, -800}, {-500, -800}},
+      {"2 spaces right, a line up", kCentimetre, 2, 1, {1500, 800}, {-500, 800}},
+      {"a line down", kCentimetre, 0, -1, {300, -800}, {-500, -800}},
       {"1.5 spaces left", kCentimetre, -1.5, 0, {-600, 0}, {-500, 0}},
-      {"with ES 1,1", {.width = kCm, .height = kCm, .extraSpace = 1, .extraLine = 1}, 1, 1,
+      {"with ES 1,1", {.width = kCm, .height = kCm, .extraSpace = 1, .extraLine = 1}, 1, -1,
        {1500, -1600}, {-500, -1600}},
-      {"along DI 0,1: spaces up, lines to the right",
-       {.width = kCm, .height = kCm, .direction = {0, 1}}, 1, 1, {1100, 600}, {1100, 0}},
-      {"along DV 1: spaces down, lines to the left",
-       {.width = kCm, .height = kCm, .textPath = 1}, 1, 1, {-300, -800}, {-300, 0}},
+      {"along DI 0,1: spaces up, lines down to the right",
+       {.width = kCm, .height = kCm, .direction = {0, 1}}, 1, -1, {1100, 600}, {1100, 0}},
+      {"along DV 1: spaces down, lines down to the left",
+       {.width = kCm, .height = kCm, .textPath = 1}, 1, -1, {-300, -800}, {-300, 0}},
       {"NaN: no move", kCentimetre, kNaN, 1, {300, 0}, {-500, 0}},
   };
   // clang-format on

@@ -110,6 +110,49 @@ TEST(ConfigCommands, Pages) {
   expectCases(cases);
 }
 
+TEST(ConfigCommands, PagesOfAPclJob) {
+  // In a PCL job PCL ends the page (form feed, ESC E, a page setting) and PG and BP do not;
+  // a UEL ends the job, and a plain HP-GL/2 job after it has its PG again.
+  const std::vector<Case> cases = {
+      {"PG and BP keep the page",
+       "\x1B"
+       "E\x1B%0BIN;PU0,0;PD10,0;PG;BP;PU0,0;PD0,10;\x1B%0A",
+       {"line 0,0 10,0", "line 0,0 0,10"}},
+      {"HP-GL/2 entered from PCL without a reset",
+       "\x1B%1BIN;PU0,0;PD10,0;PG;PU0,0;PD0,10;",
+       {"line 0,0 10,0", "line 0,0 0,10"}},
+      {"segments on one page",
+       "\x1B"
+       "E\x1B%0BBP;IN;PU0,0;PD10,0;\x1B%0A\x1B%0BBP;IN;PU0,0;PD0,10;\x1B%0A\x1B"
+       "E",
+       {"line 0,0 10,0", "line 0,0 0,10"}},
+      {"a form feed ends the page",
+       "\x1B"
+       "E\x1B%0BIN;PU0,0;PD10,0;\x1B%0A\x0C\x1B%0BIN;PU0,0;PD0,10;",
+       {"line 0,0 10,0", "page", "line 0,0 0,10"}},
+      {"ESC E ends the page",
+       "\x1B"
+       "E\x1B%0BIN;PU0,0;PD10,0;\x1B%0A\x1B"
+       "E\x1B%0BIN;PU0,0;PD0,10;",
+       {"line 0,0 10,0", "page", "line 0,0 0,10"}},
+      {"page size, source, length and orientation end a page with drawing",
+       "\x1B"
+       "E\x1B&l26A\x1B%0BIN;PU0,0;PD10,0;\x1B%0A\x1B&l1O\x1B%0BIN;PU0,0;PD0,10;"
+       "\x1B%0A\x1B&l2H\x1B%0BIN;PU0,0;PD5,5;\x1B%0A\x1B&l66P\x1B%0BIN;PU0,0;PD1,1;",
+       {"line 0,0 10,0", "page", "line 0,0 0,10", "page", "line 0,0 5,5", "page", "line 0,0 1,1"}},
+      {"other PCL escapes leave the page",
+       "\x1B"
+       "E\x1B%0BIN;PU0,0;PD10,0;\x1B%0A\x1B&l0E\x1B*t300R\x1B%0BIN;PU0,0;PD0,10;",
+       {"line 0,0 10,0", "line 0,0 0,10"}},
+      {"a plain job after the UEL",
+       "\x1B"
+       "E\x1B%0BIN;PU0,0;PD10,0;\x1B%-12345X@PJL ENTER LANGUAGE=HPGL2\n"
+       "IN;PU0,0;PD0,10;PG;PU0,0;PD5,5;",
+       {"line 0,0 10,0", "page", "line 0,0 0,10", "page", "line 0,0 5,5"}},
+  };
+  expectCases(cases);
+}
+
 TEST(ConfigCommands, WithoutClippingToTheSheetOnlyTheWindowCuts) {
   hpgl::Device d;
   d.clipToSheet = false;
@@ -119,6 +162,45 @@ TEST(ConfigCommands, WithoutClippingToTheSheetOnlyTheWindowCuts) {
   const hpgl_test::Played p = hpgl_test::play("IN;PU-500,-500;PD20000,100;", d);
   EXPECT_EQ(p.summary.sheetClipped, 0u);
   EXPECT_EQ(formatPoint({p.summary.inkBounds.xMin, p.summary.inkBounds.yMin}), "-500,-500");
+}
+
+TEST(ConfigCommands, PlotSizeSetsTheHardClipLimitsCutAtTheSheetOrNot) {
+  // PS gives the hard-clip limits: nothing beyond them is drawn, whether or not the reading cuts
+  // at the sheet's edges. RO turns the page with the picture; P1 and P2 keep their values in
+  // plotter units through RO (so they may lie off the page) until IP or IR moves them to the
+  // corners of the turned page.
+  struct Row {
+    const char* name;
+    const char* input;
+    Lines want;
+  };
+  const Row rows[] = {
+      {"a line beyond the page is cut", "IN;PS4000,2000;PU0,0;PD6000,0;", {"line 0,0 4000,0"}},
+      {"RO90 turns the page: plotter x runs up the sheet",
+       "IN;PS4000,2000;RO90;PU0,0;PD3000,0;",
+       {"line 4000,0 4000,2000"}},
+      {"P1 and P2 keep their values through RO",
+       "IN;PS4000,2000;RO90;SC0,1,0,1;PU0,0;PD1,1;",
+       {"line 4000,0 3000,2000"}},
+      {"IP after RO: P1 and P2 at the turned page's corners",
+       "IN;PS4000,2000;RO90;IP;SC0,1,0,1;PU0,0;PD1,1;",
+       {"line 4000,0 0,2000"}},
+      {"IR after RO: percent of the turned page",
+       "IN;PS4000,2000;RO90;IR0,0,50,50;SC0,1,0,1;PU0,0;PD1,1;",
+       {"line 4000,0 2000,1000"}},
+      {"landscape on a portrait plot size",
+       "IN;PS2000,4000;RO90;IP;SC0,100,0,100;PU0,0;PD100,0;",
+       {"line 2000,0 2000,4000"}},
+      {"IN gives the sheet back", "IN;PS4000,2000;IN;PU0,0;PD6000,0;", {"line 0,0 6000,0"}},
+  };
+  hpgl::Device uncut;
+  uncut.clipToSheet = false;
+  for (const Row& r : rows) {
+    EXPECT_EQ(drawn(r.input), r.want) << r.name << ", cut at the sheet";
+    EXPECT_EQ(drawn(r.input, uncut), r.want) << r.name << ", uncut";
+  }
+  // Without a PS an uncut reading has no limits but the window.
+  EXPECT_EQ(drawn("IN;PU0,0;PD20000,0;", uncut), (Lines{"line 0,0 20000,0"}));
 }
 
 TEST(ConfigCommands, PenAndWidthComeAgainOnANewPage) {

@@ -44,7 +44,7 @@ class Events final : public hpgl::FrameHandler {
   }
   char labelTerminator() const override { return terminator_; }
   void jobBoundary(hpgl::JobBoundary kind, std::uint64_t offset) override {
-    const char* names[] = {"RESET", "EOJ", "FF"};
+    const char* names[] = {"RESET", "EOJ", "FF", "PAGESET", "HPGL"};
     log.push_back(std::string(names[static_cast<int>(kind)]) + "@" + std::to_string(offset));
   }
   void strayByte(std::uint8_t byte, std::uint64_t) override {
@@ -131,9 +131,10 @@ TEST(Framing, WrappersAreSteppedOver) {
                    "E\x1B%0BIN;\x1B%1A\x1B*b4WPA;;\x1B*v6W\0\1\2\3\4\5\x1B%1BPU;\x1B%0A\x1B"
                    "E",
                    46),
-       "RESET@0 IN@6 ; PU@37 ; RESET@44"},
-      {"PCL text is not HP-GL", "\x1B%0AHello PA1,1\x0C\x1B%0BIN;", "FF@15 IN@20 ;"},
-      {"combined PCL escape with a group", "\x1B&l0o1E\x1B(s1p10h0S\x1B(8UIN;", "IN@21 ;"},
+       "RESET@0 HPGL@2 IN@6 ; HPGL@33 PU@37 ; RESET@44"},
+      {"PCL text is not HP-GL", "\x1B%0AHello PA1,1\x0C\x1B%0BIN;", "FF@15 HPGL@16 IN@20 ;"},
+      {"combined PCL escape with a group", "\x1B&l0o1E\x1B(s1p10h0S\x1B(8UIN;",
+       "PAGESET@0 IN@21 ;"},
       {"transparent data", "\x1B&p3XPA;IN;", "IN@8 ;"},
       {"another language up to the next UEL",
        "\x1B%-12345X@PJL ENTER LANGUAGE=POSTSCRIPT\n%!PS IN; \x1B%1B PA\x1B%-12345XIN;",
@@ -145,7 +146,7 @@ TEST(Framing, WrappersAreSteppedOver) {
        "PE?\x1B"
        "E",
        "PE@0 e63 / RESET@3"},
-      {"RTL entry with a negative value", "\x1B%-1BBP;IN;", "BP@5 ; IN@8 ;"},
+      {"RTL entry with a negative value", "\x1B%-1BBP;IN;", "HPGL@0 BP@5 ; IN@8 ;"},
   };
   for (const FrameCase& c : cases) {
     EXPECT_EQ(frame(c.input, false), c.events) << c.name;

@@ -160,17 +160,48 @@ TEST(LabelCommands, ThePenAfterALabel) {
 }
 
 TEST(LabelCommands, CharacterPlotMovesByCells) {
-  Lines calls;
-  hpgl::ReaderOptions options;
-  options.labelRenderer = RecordingRenderer{&calls};
-  const hpgl_test::Played p = hpgl_test::play("IN;PU100,100;CP2.5,-1;LBx\x03", {}, options);
-  hpgl::LabelCursor expected{{100.0, 100.0}, {100.0, 100.0}};
-  hpgl::moveByCharacterCells(hpgl::LabelState(), 2.5, -1.0, expected);
-  ASSERT_EQ(calls.size(), 1u) << listed(calls);
-  EXPECT_NE(calls[0].find(" at " + formatPoint(expected.pen) + " cr " +
-                          formatPoint(expected.carriageReturn)),
-            std::string::npos)
-      << calls[0];
+  // CP spaces,lines: a space is 1.5 character widths along the label, a line 2 cap heights;
+  // positive lines go up, toward the tops of the characters, and DI turns both with the text.
+  // Default size: 74.8 wide, 107.6 high: a space of 112.2, a line of 215.2.
+  struct Case {
+    const char* name;
+    const char* commands;
+    hpgl::Point2 pen;
+    hpgl::Point2 carriageReturn;
+  };
+  const Case cases[] = {
+      {"right and down a line", "CP2.5,-1;", {380.5, -115.2}, {100, -115.2}},
+      {"a Windows driver's centring: down half a line", "CP0,-.5;", {100, -7.6}, {100, -7.6}},
+      {"up a line", "CP0,1;", {100, 315.2}, {100, 315.2}},
+      {"left", "CP-2,0;", {-124.4, 100}, {100, 100}},
+      {"along the y axis: spaces go up, lines go left",
+       "DI0,1;CP1,1;",
+       {-115.2, 212.2},
+       {-115.2, 100}},
+      {"ES widens the cells", "ES1,1;CP1,-1;", {324.4, -330.4}, {100, -330.4}},
+  };
+  for (const Case& c : cases) {
+    Lines calls;
+    hpgl::ReaderOptions options;
+    options.labelRenderer = RecordingRenderer{&calls};
+    hpgl_test::play(std::string("IN;PU100,100;") + c.commands + "LBx\x03", {}, options);
+    ASSERT_EQ(calls.size(), 1u) << c.name << ": " << listed(calls);
+    const std::string where = " at " + formatPoint(c.pen) + " cr " + formatPoint(c.carriageReturn);
+    EXPECT_NE(calls[0].find(where), std::string::npos)
+        << c.name << ": wanted" << where << ", got " << calls[0];
+  }
+}
+
+TEST(LabelCommands, ALabelAlongTheYAxisCentredByCPStaysInANarrowWindow) {
+  // A Windows driver centres a vertical label on its point with CP0,-.5: half a line to the
+  // right of the direction of writing, so the label lies across the point.
+  // The characters stand to the left of their baseline: from x = 1107.6 to 1000.
+  const hpgl_test::Played p =
+      hpgl_test::play("IN;IW900,0,1120,2000;DI0,1;PU1000,1000;CP0,-.5;LBH\x03");
+  ASSERT_TRUE(p.summary.hasInk) << listed(p.lines);
+  EXPECT_NEAR(p.summary.inkBounds.xMin, 1000.0, 1.0) << listed(p.lines);
+  EXPECT_NEAR(p.summary.inkBounds.xMax, 1107.6, 1.0) << listed(p.lines);
+  EXPECT_NEAR(p.summary.inkBounds.yMin, 1000.0, 1.0) << listed(p.lines);
 }
 
 TEST(LabelCommands, StrokesAreDrawnSolidRotatedAndClipped) {

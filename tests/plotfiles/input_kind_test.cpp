@@ -48,6 +48,10 @@ TEST(InputKind, AJournalStartsWithAJournalCommand) {
       {"letters and a digit", "beginPlot2", K::PLOT_FILE, "beginPlot2"},
       {"a mark cut short", "\xEF\xBBset", K::PLOT_FILE, "\xEF\xBBset"},
       {"a long first word is cut", std::string(40, 'P'), K::PLOT_FILE, std::string(32, 'P')},
+      // A binary DXF's sentinel is words and a blank, as a journal line's are.
+      {"a binary DXF", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0", 25), K::PLOT_FILE, ""},
+      {"an ASCII DXF", "999\nmade by hand\n  0\nSECTION\n", K::PLOT_FILE, ""},
+      {"a sentinel cut short is a journal's line", "AutoCAD Binary DXF\r\n", K::JOURNAL, "AutoCAD"},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.text);

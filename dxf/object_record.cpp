@@ -1,4 +1,4 @@
-#include "record.h"
+#include "object_record.h"
 
 namespace dxf {
 
