@@ -13,30 +13,53 @@ int chordsFor(double sweep, double radius, double paperScale, double tolerance) 
   const double r = std::fabs(radius) * paperScale;
   const double turn = std::min(std::fabs(sweep), 2 * kPi);
   if (!std::isfinite(r) || !std::isfinite(turn) || r <= 0.0 || turn <= 0.0) return 1;
-  const double tol = std::max(tolerance, 1e-3);
+  // A negative tolerance is relative: that fraction of the radius (a measuring reading, which
+  // needs the extent only).
+  const double tol = tolerance < 0.0 ? -tolerance * r : std::max(tolerance, 1e-3);
   double angle = tol >= r ? kPi / 2 : 2.0 * std::acos(1.0 - tol / r);
   angle = std::clamp(angle, 2 * kPi / kMaxChords, kPi / 4);
   const double n = std::ceil(turn / angle);
   return static_cast<int>(std::clamp(n, 1.0, static_cast<double>(kMaxChords)));
 }
 
+namespace {
+// Calls at(cos t, sin t) for t = start + sweep * i / n, i = 0..n: by turning a unit vector
+// step by step, set exact again every 32 steps.
+template <typename F>
+void turnSteps(double start, double sweep, int n, F at) {
+  const double step = sweep / n;
+  const double cs = std::cos(step);
+  const double sn = std::sin(step);
+  double c = 1.0;
+  double s = 0.0;
+  for (int i = 0; i <= n; ++i) {
+    if (i % 32 == 0 || i == n) {
+      const double t = start + sweep * i / n;
+      c = std::cos(t);
+      s = std::sin(t);
+    }
+    at(c, s);
+    const double next = c * cs - s * sn;
+    s = s * cs + c * sn;
+    c = next;
+  }
+}
+}  // namespace
+
 void appendArc(Point3 centre, double radius, double start, double sweep, double paperScale,
                double tolerance, std::vector<Point3>& out) {
   const int n = chordsFor(sweep, radius, paperScale, tolerance);
-  for (int i = 0; i <= n; ++i) {
-    const double a = start + sweep * i / n;
-    out.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), centre.z});
-  }
+  turnSteps(start, sweep, n, [&](double c, double s) {
+    out.push_back({centre.x + radius * c, centre.y + radius * s, centre.z});
+  });
 }
 
 void appendEllipse(Point3 centre, Point3 major, Point3 minor, double start, double sweep,
                    double paperScale, double tolerance, std::vector<Point3>& out) {
   const double r = std::max(length(major), length(minor));
   const int n = chordsFor(sweep, r, paperScale, tolerance);
-  for (int i = 0; i <= n; ++i) {
-    const double t = start + sweep * i / n;
-    out.push_back(centre + major * std::cos(t) + minor * std::sin(t));
-  }
+  turnSteps(start, sweep, n,
+            [&](double c, double s) { out.push_back(centre + major * c + minor * s); });
 }
 
 void appendBulge(Point3 a, Point3 b, double bulge, double paperScale, double tolerance,
@@ -86,7 +109,8 @@ bool appendNurbs(const Nurbs& s, double paperScale, double tolerance, std::vecto
   double polygon = 0.0;
   for (std::size_t i = 1; i < n; ++i) polygon += length(s.control[i] - s.control[i - 1]);
   polygon *= paperScale;
-  const double tol = std::max(tolerance, 1e-3);
+  const double tol =
+      tolerance < 0.0 ? std::max(-tolerance * polygon, 1e-3) : std::max(tolerance, 1e-3);
   double pieces = std::ceil(std::sqrt(polygon / tol) * 2.0) + static_cast<double>(n) * 2;
   if (!std::isfinite(pieces)) pieces = kMaxChords;
   const int count = static_cast<int>(std::clamp(pieces, 2.0, static_cast<double>(kMaxChords)));

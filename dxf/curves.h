@@ -1,8 +1,8 @@
 // Curves of DXF entities as points: circular and elliptic arcs, bulge segments and splines
 // (NURBS by de Boor's algorithm, or through fit points as a Catmull-Rom curve). Pure: points
 // in the entity's own coordinates in and out; chord counts follow the curve's size on paper
-// (`paperScale`: plotter units per entity unit) and the tolerance `tolerance` (plotter units),
-// and are bounded (kMaxChords per curve).
+// (`paperScale`: plotter units per entity unit) and the tolerance `tolerance` (plotter units;
+// negative: that fraction of the curve's radius), and are bounded (kMaxChords per curve).
 #pragma once
 
 #include <vector>

@@ -31,4 +31,19 @@ const LineType* DrawingTables::lineType(std::string_view name) const {
   return lookup(lineTypes, name);
 }
 
+std::vector<LayoutName> DrawingTables::layouts() const {
+  std::vector<LayoutName> out;
+  for (const auto& [name, handle] : layoutObjects) {
+    const auto it = blockRecords.find(tableKey(handle));
+    if (it == blockRecords.end()) continue;
+    const std::string key = tableKey(it->second);
+    if (key == "*MODEL_SPACE") continue;
+    out.push_back({name, key});
+  }
+  if (out.empty() && (paperEntities || viewports.count("*PAPER_SPACE") != 0)) {
+    out.push_back({"Layout1", "*PAPER_SPACE"});
+  }
+  return out;
+}
+
 }  // namespace dxf

@@ -39,6 +39,23 @@ struct LineType {
   double total = 0.0;
 };
 
+// A paper-space layout's view of model space (a VIEWPORT entity), in drawing units.
+struct Viewport {
+  Point3 paperCentre;  // of the viewport on the layout
+  double width = 0.0;
+  double height = 0.0;
+  Point3 viewCentre;        // the point of model space at its centre (view target + view centre)
+  double viewHeight = 0.0;  // of model space that the viewport's height shows
+  double twistRadians = 0.0;
+};
+
+// A paper-space layout: its name and the block that holds its entities ("*PAPER_SPACE" for the
+// active layout, whose entities are in the ENTITIES section).
+struct LayoutName {
+  std::string name;
+  std::string blockKey;
+};
+
 struct Block {
   std::string name;
   Point3 base;
@@ -51,6 +68,13 @@ struct DrawingTables {
   std::map<std::string, TextStyle> styles;
   std::map<std::string, LineType> lineTypes;
   std::map<std::string, Block> blocks;
+  // BLOCK_RECORD handles (upper case) to block names, for the layouts.
+  std::map<std::string, std::string> blockRecords;
+  // LAYOUT objects: name and block record handle.
+  std::vector<std::pair<std::string, std::string>> layoutObjects;
+  // The viewports of each paper-space block (by table key), in file order.
+  std::map<std::string, std::vector<Viewport>> viewports;
+  bool paperEntities = false;  // the ENTITIES section holds paper-space entities
 
   std::string version;  // $ACADVER, "AC1009" ...
   int insunits = 0;
@@ -62,11 +86,19 @@ struct DrawingTables {
   double unitScale = 40.0;
 
   bool utf8() const { return version >= "AC1021"; }
+  // The code page that text is in: 0 for UTF-8 (R2007 and later), else $DWGCODEPAGE's.
+  int textCodePage() const { return utf8() ? 0 : codepage; }
   const Layer* layer(std::string_view name) const;
   const Block* block(std::string_view name) const;
   const TextStyle* style(std::string_view name) const;
   const LineType* lineType(std::string_view name) const;
+  // The paper-space layouts, in file order ("Layout1" for a file with paper space but no
+  // LAYOUT objects, as R12 files are).
+  std::vector<LayoutName> layouts() const;
 };
+
+// Viewports held for one layout at most; more are not drawn.
+inline constexpr std::size_t kMaxViewports = 64;
 
 // Upper case of ASCII letters, for table keys.
 std::string tableKey(std::string_view name);

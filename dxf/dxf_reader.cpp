@@ -22,7 +22,9 @@ std::string shown(const std::string& s) {
 }  // namespace
 
 Reader::Reader(drawing::Sink& sink, ReaderOptions options)
-    : groups_(*this), out_(sink), options_(options) {}
+    : groups_(*this), out_(sink), options_(options) {
+  if (options_.cut) out_.setSheetClip(options_.cutAt);
+}
 
 Reader::~Reader() = default;
 
@@ -48,7 +50,7 @@ void Reader::group(const Group& g) {
     if (type == "SECTION") {
       if (section_ != Section::NONE) {
         warnAt(g.at, "SECTION before the ENDSEC of the section before it");
-        if (section_ == Section::ENTITIES && stream_) stream_->finish();
+        if (section_ == Section::ENTITIES) endEntities();
       }
       section_ = Section::NONE;
       block_ = nullptr;
@@ -58,7 +60,7 @@ void Reader::group(const Group& g) {
     }
     if (type == "ENDSEC") {
       if (section_ == Section::NONE) warnAt(g.at, "ENDSEC outside a section");
-      if (section_ == Section::ENTITIES && stream_) stream_->finish();
+      if (section_ == Section::ENTITIES) endEntities();
       if (section_ == Section::BLOCKS && block_ != nullptr) {
         warnAt(g.at, "the block \"" + block_->name.substr(0, 64) + "\" has no ENDBLK");
       }
@@ -68,7 +70,7 @@ void Reader::group(const Group& g) {
     }
     if (type == "EOF") {
       if (section_ != Section::NONE) warnAt(g.at, "EOF before ENDSEC");
-      if (section_ == Section::ENTITIES && stream_) stream_->finish();
+      if (section_ == Section::ENTITIES) endEntities();
       section_ = Section::NONE;
       ended_ = true;
       return;
@@ -96,6 +98,7 @@ void Reader::group(const Group& g) {
                : name == "TABLES"   ? Section::TABLES
                : name == "BLOCKS"   ? Section::BLOCKS
                : name == "ENTITIES" ? Section::ENTITIES
+               : name == "OBJECTS"  ? Section::OBJECTS
                                     : Section::OTHER;
     if (section_ == Section::ENTITIES) startEntities();
     return;
@@ -169,6 +172,10 @@ void Reader::tableEntry(const Record& r) {
     if (!std::isfinite(s.widthFactor) || s.widthFactor == 0) s.widthFactor = 1;
     if (!std::isfinite(s.obliqueDegrees)) s.obliqueDegrees = 0;
     tables_.styles[tableKey(name)] = s;
+  } else if (tableName_ == "BLOCK_RECORD" && r.type == "BLOCK_RECORD") {
+    if (tables_.blockRecords.size() < 1000000) {
+      tables_.blockRecords[tableKey(trimmedText(r.text(5)))] = name;
+    }
   } else if (tableName_ == "LTYPE" && r.type == "LTYPE") {
     LineType t;
     for (const Group& g : r.groups) {
@@ -215,11 +222,27 @@ void Reader::recordDone() {
         }
       } else {
         blockGroups_ += r.groups.size() + 1;
+        if (r.type == "VIEWPORT") noteViewport(r, tableKey(block_->name));
         block_->entities.push_back(std::move(r));
       }
       break;
     case Section::ENTITIES:
-      if (stream_) stream_->record(r);
+      entityRecord(r);
+      break;
+    case Section::OBJECTS:
+      if (r.type == "LAYOUT" && tables_.layoutObjects.size() < 4096) {
+        // The name and the block record are the 1 and 330 groups after the AcDbLayout
+        // subclass marker (a 1 before it names the page setup).
+        std::string name;
+        std::string handle;
+        bool layoutPart = false;
+        for (const Group& g : r.groups) {
+          if (g.code == 100) layoutPart = trimmedText(g.text) == "AcDbLayout";
+          if (g.code == 1 && layoutPart) name = g.text;
+          if (g.code == 330 && layoutPart) handle = trimmedText(g.text);
+        }
+        tables_.layoutObjects.emplace_back(name, handle);
+      }
       break;
     default:
       break;
@@ -236,16 +259,107 @@ void Reader::startEntities() {
     p.placementScale = options_.placementScale > 0 && std::isfinite(options_.placementScale)
                            ? options_.placementScale
                            : 1.0;
-    // Chords within half a plotter unit of the curve on paper.
-    p.tolerance = 0.5 / p.placementScale;
+    // Chords within half a plotter unit of the curve on paper; measuring, within 1 % of
+    // its radius.
+    p.tolerance = options_.measuring ? -0.01 : 0.5 / p.placementScale;
+    p.measuring = options_.measuring;
     painter_ = std::make_unique<EntityPainter>(
         tables_, out_, p, counts_,
         [this](std::uint64_t at, const std::string& message) { warnAt(at, message); });
     model_ = std::make_unique<PaintContext>();
     model_->toPlotter = scaling(tables_.unitScale, tables_.unitScale, tables_.unitScale);
     model_->layer = "0";
+    model_->paperSpace = !options_.layoutBlock.empty();
+    const double k = tables_.unitScale;
+    for (const Viewport& v : options_.viewports) {
+      if (viewportStreams_.size() >= kMaxViewports) break;
+      if (!(v.viewHeight > 0.0) || !(v.height > 0.0) || !(v.width > 0.0)) continue;
+      ViewportStream vs;
+      vs.clip = {(v.paperCentre.x - v.width / 2) * k, (v.paperCentre.y - v.height / 2) * k,
+                 (v.paperCentre.x + v.width / 2) * k, (v.paperCentre.y + v.height / 2) * k};
+      vs.context = std::make_unique<PaintContext>();
+      vs.context->layer = "0";
+      const double scale = v.height / v.viewHeight;
+      vs.context->toPlotter = compose(
+          scaling(k, k, k), compose(translation(v.paperCentre),
+                                    compose(scaling(scale, scale, scale),
+                                            compose(rotationZ(-v.twistRadians),
+                                                    translation(Point3{} - v.viewCentre)))));
+      if (!vs.context->toPlotter.finite()) continue;
+      viewportStreams_.push_back(std::move(vs));
+    }
+    for (ViewportStream& vs : viewportStreams_) {
+      vs.stream = std::make_unique<EntityPainter::Stream>(*painter_, *vs.context);
+    }
   }
   stream_ = std::make_unique<EntityPainter::Stream>(*painter_, *model_);
+  // A layout of its own block: its entities first, as the layout's paper.
+  if (!options_.layoutBlock.empty() && options_.layoutBlock != "*PAPER_SPACE") {
+    const Block* b = tables_.block(options_.layoutBlock);
+    if (b != nullptr) {
+      PaintContext paper = *model_;
+      paper.anySpace = true;
+      EntityPainter::Stream blockStream(*painter_, paper);
+      for (const Record& e : b->entities) blockStream.record(e);
+      blockStream.finish();
+    }
+  }
+}
+
+void Reader::noteViewport(const Record& r, const std::string& blockKey) {
+  if (r.integer(69, 2) == 1 || r.integer(68, 1) == 0) return;  // the sheet, or off
+  std::vector<Viewport>& list = tables_.viewports[blockKey];
+  if (list.size() >= kMaxViewports) return;
+  Viewport v;
+  v.paperCentre = r.point(10);
+  v.width = r.real(40);
+  v.height = r.real(41);
+  const Point3 centre = r.point(12);
+  v.viewCentre = r.point(17) + Point3{centre.x, centre.y, 0};
+  v.viewCentre.z = 0;
+  v.paperCentre.z = 0;
+  v.viewHeight = r.real(45);
+  v.twistRadians = r.real(51) * 3.14159265358979323846 / 180.0;
+  const double values[] = {v.paperCentre.x, v.paperCentre.y, v.width,      v.height,
+                           v.viewCentre.x,  v.viewCentre.y,  v.viewHeight, v.twistRadians};
+  for (double d : values) {
+    if (!std::isfinite(d) || std::fabs(d) > 1e12) {
+      warnAt(r.at, "VIEWPORT: a value is not finite or out of range: not used");
+      return;
+    }
+  }
+  list.push_back(v);
+}
+
+void Reader::entityRecord(const Record& r) {
+  const bool follows = r.type == "VERTEX" || r.type == "SEQEND" || r.type == "ATTRIB";
+  const bool paper = follows ? lastWasPaper_ : r.integer(67, 0) == 1;
+  lastWasPaper_ = paper;
+  if (paper) {
+    tables_.paperEntities = true;
+    if (r.type == "VIEWPORT") noteViewport(r, "*PAPER_SPACE");
+  }
+  if (options_.layoutBlock.empty() || paper) {
+    if (stream_ &&
+        (options_.layoutBlock.empty() || options_.layoutBlock == "*PAPER_SPACE" || !paper)) {
+      stream_->record(r);
+    }
+    return;
+  }
+  for (ViewportStream& vs : viewportStreams_) {
+    out_.setClip(&vs.clip);
+    vs.stream->record(r);
+    out_.setClip(nullptr);
+  }
+}
+
+void Reader::endEntities() {
+  if (stream_) stream_->finish();
+  for (ViewportStream& vs : viewportStreams_) {
+    out_.setClip(&vs.clip);
+    vs.stream->finish();
+    out_.setClip(nullptr);
+  }
 }
 
 void Reader::finish() {
@@ -256,7 +370,7 @@ void Reader::finish() {
   haveRecord_ = false;
   if (section_ != Section::NONE) {
     out_.warning(groups_.endPlace(), "the file ends without ENDSEC");
-    if (section_ == Section::ENTITIES && stream_) stream_->finish();
+    if (section_ == Section::ENTITIES) endEntities();
   } else if (!ended_ && sections_ > 0) {
     out_.warning(groups_.endPlace(), "the file ends without EOF");
   }

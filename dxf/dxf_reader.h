@@ -28,6 +28,18 @@ struct ReaderOptions {
   double placementScale = 1.0;
   // Entities drawn from blocks, in all inserts together, at most (the rest warned about).
   std::uint64_t maxBlockEntities = kMaxBlockEntities;
+  // Only the extent is wanted (a session's measuring reading): curves coarser, fills as their
+  // outlines, the same extent within a small part of each curve's size.
+  bool measuring = false;
+  // A paper-space layout to draw in place of model space: the key of its block (as
+  // DrawingTables::layouts names it) and its viewports (from a reading before, since a layout's
+  // viewports may come after the model entities they show). Empty: model space.
+  std::string layoutBlock;
+  std::vector<Viewport> viewports;
+  // Cut everything at this rectangle (plotter units of the reader): the sheet, for a drawing
+  // placed larger than the largest sheet.
+  bool cut = false;
+  drawing::Rect cutAt;
 };
 
 // Limits on what the reader holds: groups in one record, blocks' groups in all.
@@ -53,7 +65,7 @@ class Reader : private GroupHandler {
   const StrokeOutput& output() const { return out_; }
 
  private:
-  enum class Section { NONE, HEADER, TABLES, BLOCKS, ENTITIES, OTHER };
+  enum class Section { NONE, HEADER, TABLES, BLOCKS, ENTITIES, OBJECTS, OTHER };
 
   void group(const Group& g) override;
   void groupWarning(drawing::InputPlace where, std::string_view message) override;
@@ -63,6 +75,10 @@ class Reader : private GroupHandler {
   void headerGroup(const Group& g);
   void tableEntry(const Record& r);
   void startEntities();
+  // An entity of the ENTITIES section, to the streams that draw it.
+  void entityRecord(const Record& r);
+  void endEntities();
+  void noteViewport(const Record& r, const std::string& blockKey);
 
   GroupReader groups_;
   StrokeOutput out_;
@@ -72,6 +88,14 @@ class Reader : private GroupHandler {
   std::unique_ptr<EntityPainter> painter_;
   std::unique_ptr<PaintContext> model_;
   std::unique_ptr<EntityPainter::Stream> stream_;
+  // With a layout: model space seen through each viewport, clipped to it.
+  struct ViewportStream {
+    drawing::Rect clip;
+    std::unique_ptr<PaintContext> context;
+    std::unique_ptr<EntityPainter::Stream> stream;
+  };
+  std::vector<ViewportStream> viewportStreams_;
+  bool lastWasPaper_ = false;  // where the record before went (VERTEX, ATTRIB follow it)
 
   Section section_ = Section::NONE;
   int sections_ = 0;

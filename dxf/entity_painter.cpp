@@ -71,8 +71,6 @@ bool neverDrawn(const std::string& type) {
                                        "TOLERANCE",
                                        "ARCALIGNEDTEXT",
                                        "ACAD_PROXY_ENTITY",
-                                       "MLEADER",
-                                       "MULTILEADER",
                                        "MLINE",
                                        "SECTION",
                                        "ACIDBLOCKREFERENCE"};
@@ -101,7 +99,51 @@ void EntityPainter::path(const std::vector<Point3>& points, const Affine& m, boo
   flat_.clear();
   for (const Point3& p : points) flat_.push_back(m.flat(p));
   if (closed && !points.empty()) flat_.push_back(m.flat(points.front()));
-  if (!flat_.empty() && !out_.path(flat_)) bad_ = true;
+  if (flat_.empty()) return;
+  for (const drawing::Point2& p : flat_) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) ||
+        std::fabs(p.x) > StrokeOutput::kMaxCoordinate ||
+        std::fabs(p.y) > StrokeOutput::kMaxCoordinate) {
+      bad_ = true;
+      return;
+    }
+  }
+  if (dashPath(
+          flat_, dashes_, [&](std::span<const drawing::Point2> piece) { out_.path(piece); },
+          [&](drawing::Point2 at) { out_.dot(at); })) {
+    return;
+  }
+  if (!out_.path(flat_)) bad_ = true;
+}
+
+std::string EntityPainter::lineTypeOf(const Record& r, const PaintContext& c) const {
+  std::string name = r.text(6);
+  const std::string key = tableKey(name);
+  if (key.empty() || key == "BYLAYER") {
+    std::string layer = r.text(8);
+    if (layer.empty()) layer = "0";
+    if (c.inBlock && layer == "0") layer = c.layer;
+    const Layer* l = tables_.layer(layer);
+    return l != nullptr ? l->linetype : std::string();
+  }
+  if (key == "BYBLOCK") return c.byBlockLineType;
+  return name;
+}
+
+void EntityPainter::setDashes(const Record& r, const PaintContext& c) {
+  dashes_ = {};
+  const LineType* t = tables_.lineType(lineTypeOf(r, c));
+  if (t == nullptr || t->elements.empty()) return;
+  // The pattern's lengths are drawing units, scaled by $LTSCALE and the entity's own scale, and
+  // by the inserts it is drawn in.
+  const double scale = tables_.ltscale * r.real(48, 1.0) * paperScale(c.toPlotter);
+  if (!std::isfinite(scale) || !(scale > 0.0)) return;
+  for (double e : t->elements) {
+    if (!std::isfinite(e)) return;
+    dashes_.elements.push_back(e * scale);
+    dashes_.total += std::fabs(e * scale);
+  }
+  if (!(dashes_.total > 0.0) || !std::isfinite(dashes_.total)) dashes_ = {};
 }
 
 void EntityPainter::fill(const std::vector<std::vector<Point3>>& loops, const Affine& m,
@@ -122,7 +164,7 @@ void EntityPainter::fill(const std::vector<std::vector<Point3>>& loops, const Af
       pts.push_back(q);
     }
   }
-  if (pts.size() < 3) {
+  if (pts.size() < 3 || options_.measuring) {
     for (const auto& loop : loops) path(loop, m, true);
     return;
   }
@@ -232,11 +274,32 @@ void EntityPainter::Stream::finish() {
 
 void EntityPainter::entity(const Record& r, const PaintContext& c) {
   const std::string& t = r.type;
-  if (!c.inBlock && r.integer(67, 0) == 1) {
-    ++counts_.paperSpace;
+  if (!c.inBlock && !c.anySpace && (r.integer(67, 0) == 1) != c.paperSpace) {
+    if (!c.paperSpace) ++counts_.paperSpace;
     return;
   }
-  if (t == "VIEWPORT") return;  // the frame of a layout's view, drawn by no model space
+  if (t == "VIEWPORT") {
+    // A layout's view of model space: its frame (the one of id 1 is the sheet itself).
+    if (c.inBlock || !(c.paperSpace || c.anySpace) || r.integer(69, 2) == 1 ||
+        r.integer(68, 1) == 0) {
+      return;
+    }
+    const Style v = styleOf(r, c);
+    if (!v.visible) return;
+    out_.style(v.pen, v.width);
+    dashes_ = {};
+    const Point3 at = r.point(10);
+    const double w = r.real(40) / 2;
+    const double h = r.real(41) / 2;
+    if (!sane(at) || !sane(w) || !sane(h)) return;
+    path({{at.x - w, at.y - h, 0},
+          {at.x + w, at.y - h, 0},
+          {at.x + w, at.y + h, 0},
+          {at.x - w, at.y + h, 0}},
+         c.toPlotter, true);
+    count(t);
+    return;
+  }
   if (neverDrawn(t)) {
     ++counts_.skipped[t];
     return;
@@ -249,6 +312,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
   }
   out_.style(s.pen, s.width);
   bad_ = false;
+  setDashes(r, c);
   const Affine ocs = compose(c.toPlotter, ocsToWorld(extrusionOf(r)));
   const double scale = paperScale(c.toPlotter);
   const double tol = options_.tolerance;
@@ -381,6 +445,8 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
     mtext(r, c);
   } else if (t == "HATCH") {
     hatch(r, c, s);
+  } else if (t == "MULTILEADER" || t == "MLEADER") {
+    mleader(r, c);
   } else if (t == "LEADER") {
     for (std::size_t i = 0; i < r.groups.size(); ++i) {
       if (r.groups[i].code != 10) continue;
@@ -407,10 +473,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
     if (pts.size() == 2) {
       const Point3 a = pts[0];
       const Point3 b = pts[1];
-      const Point3 du = u * (std::fabs(length(u)) > 0 ? 1.0 : 0.0);
-      (void)du;
-      pts = {a, ins + u * 0, b, a};
-      // A rectangle through the two corners, along u and v.
+      // A rectangular clip by two corners: the rectangle through them along u and v.
       const Point3 d = b - a;
       const double lu = length(u) * length(u);
       const double su = lu > 0 ? (d.x * u.x + d.y * u.y + d.z * u.z) / lu : 0.0;
@@ -495,6 +558,7 @@ void EntityPainter::polyline(const Record& head, const std::vector<Record>& vert
   }
   out_.style(s.pen, s.width);
   bad_ = false;
+  setDashes(head, c);
   const std::int64_t flags = head.integer(70, 0);
   const bool lw = head.type == "LWPOLYLINE";
   const bool closed = (flags & 1) != 0;
@@ -669,6 +733,7 @@ void EntityPainter::insert(const Record& r, const PaintContext& c) {
                               compose(translation(at), rotationZ(rotation)));
   const Affine scaled = compose(scaling(sx, sy, sz), translation(Point3{} - b->base));
   PaintContext child = c;
+  const std::string lineType = lineTypeOf(r, c);
   (void)s;
   count(r.type);
   for (std::int64_t row = 0; row < rows; ++row) {
@@ -679,6 +744,7 @@ void EntityPainter::insert(const Record& r, const PaintContext& c) {
                                 scaled));
       child.byBlock = colour;
       child.byBlockWeight = weight;
+      child.byBlockLineType = lineType;
       child.layer = layer;
       drawBlock(*b, cell, r, child);
       if (blockEntities_ > options_.maxBlockEntities) return;
@@ -725,6 +791,7 @@ void EntityPainter::drawBlock(const Block& b, const Affine& place, const Record&
   child.toPlotter = place;
   child.byBlock = r.type == "DIMENSION" ? c.byBlock : c.byBlock;
   child.byBlockWeight = c.byBlockWeight;
+  child.byBlockLineType = c.byBlockLineType;
   child.layer = c.layer.empty() ? r.text(8) : c.layer;
   if (r.type == "DIMENSION") {
     Colour colour;

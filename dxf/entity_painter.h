@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dash_pattern.h"
 #include "drawing_tables.h"
 #include "stroke_output.h"
 
@@ -33,6 +34,9 @@ struct PaintOptions {
   // Paper units per reader unit, as the drawing will be placed (so that fills are a pen's width
   // apart on paper).
   double placementScale = 1.0;
+  // A reading that measures the drawing's extent only: curves coarser (within a fraction of
+  // their radius), fills as their outlines.
+  bool measuring = false;
   // Entities drawn from blocks, in all inserts together, at most.
   std::uint64_t maxBlockEntities = kMaxBlockEntities;
 };
@@ -51,9 +55,14 @@ struct PaintContext {
   Affine toPlotter;
   Colour byBlock;
   int byBlockWeight = kWeightDefault;
-  std::string layer;  // the insert's layer, for entities of a block on layer 0
+  std::string byBlockLineType;  // the insert's line type, for BYBLOCK
+  std::string layer;            // the insert's layer, for entities of a block on layer 0
   bool inBlock = false;
   int depth = 0;
+  // Which space's entities are drawn at the top level: model space (group 67 absent or 0), or
+  // a paper-space layout (67 is 1); both for the contents of a layout's own block.
+  bool paperSpace = false;
+  bool anySpace = false;
 };
 
 class EntityPainter {
@@ -92,6 +101,10 @@ class EntityPainter {
   };
   Style styleOf(const Record& r, const PaintContext& c, Colour* colour = nullptr,
                 int* weight = nullptr, std::string* layer = nullptr) const;
+  // The name of the line type that `r` is drawn in (BYLAYER and BYBLOCK resolved).
+  std::string lineTypeOf(const Record& r, const PaintContext& c) const;
+  // Sets the dash pattern of the entity about to be drawn, in plotter units.
+  void setDashes(const Record& r, const PaintContext& c);
   void entity(const Record& r, const PaintContext& c);
   void polyline(const Record& head, const std::vector<Record>& vertices, const PaintContext& c);
   void insert(const Record& r, const PaintContext& c);
@@ -102,6 +115,8 @@ class EntityPainter {
   void hatch(const Record& r, const PaintContext& c, const Style& s);
   void text(const Record& r, const PaintContext& c);
   void mtext(const Record& r, const PaintContext& c);
+  // MULTILEADER: its leader lines with their doglegs and its text, from the context data.
+  void mleader(const Record& r, const PaintContext& c);
   void lwpolyline(const Record& r, const PaintContext& c, const Style& s);
 
   // Sends a path of points in entity coordinates through `m`.
@@ -123,6 +138,7 @@ class EntityPainter {
   bool bad_ = false;                  // the entity being drawn had a point out of range
   std::vector<const Block*> active_;  // the blocks being drawn, outermost first
   std::vector<drawing::Point2> flat_;
+  DashPattern dashes_;  // of the entity being drawn
 };
 
 }  // namespace dxf

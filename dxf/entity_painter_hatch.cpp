@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "curves.h"
+#include "dash_pattern.h"
 #include "entity_painter.h"
 #include "polygon_fill.h"
 
@@ -204,7 +205,8 @@ void EntityPainter::hatch(const Record& r, const PaintContext& c, const Style& s
       loops.push_back(std::move(loop));
     }
   }
-  if (!cur.ok || cur.clamped) warn(r, "its boundary paths are malformed: drawn as far as they could be read");
+  if (!cur.ok || cur.clamped)
+    warn(r, "its boundary paths are malformed: drawn as far as they could be read");
   for (const auto& loop : loops) {
     for (const Point3& q : loop) {
       if (!saneValue(q.x) || !saneValue(q.y)) {
@@ -217,7 +219,7 @@ void EntityPainter::hatch(const Record& r, const PaintContext& c, const Style& s
     fill(loops, m, s.width, false);
     return;
   }
-  // Pattern lines: 53 angle, 43/44 base, 45/46 offset, 79 dashes (drawn as continuous lines).
+  // Pattern lines: 53 angle, 43/44 base, 45/46 offset, 79 the count of dashes, 49 each.
   std::vector<drawing::Point2> pts;
   std::vector<std::size_t> starts;
   for (const auto& loop : loops) {
@@ -229,13 +231,33 @@ void EntityPainter::hatch(const Record& r, const PaintContext& c, const Style& s
   Cursor lines(r);
   if (!lines.seek(78)) return;
   const std::size_t count = countOf(lines.need(78), lines.left(), lines);
+  // Each span of a pattern line, dashed by the line's own dashes from where its line starts: the
+  // base point, moved by the offset once for each line from it.
   struct SpanOut : drawing::SpanEmitter {
     explicit SpanOut(StrokeOutput& o) : out(o) {}
     void span(drawing::Point2 a, drawing::Point2 b) override {
+      if (!dashes.solid()) {
+        if ((b.x - a.x) * u.x + (b.y - a.y) * u.y < 0.0) std::swap(a, b);
+        const double across = (a.x - anchor.x) * -u.y + (a.y - anchor.y) * u.x;
+        const double step = offset.x * -u.y + offset.y * u.x;
+        const double k = step != 0.0 ? std::round(across / step) : 0.0;
+        const double phase =
+            (a.x - anchor.x - k * offset.x) * u.x + (a.y - anchor.y - k * offset.y) * u.y;
+        const drawing::Point2 p[2] = {a, b};
+        if (dashPath(
+                p, dashes, [&](std::span<const drawing::Point2> piece) { out.path(piece); },
+                [&](drawing::Point2 at) { out.dot(at); }, phase)) {
+          return;
+        }
+      }
       const drawing::Point2 p[2] = {a, b};
       out.path(p);
     }
     StrokeOutput& out;
+    DashPattern dashes;
+    drawing::Point2 anchor;
+    drawing::Point2 u;       // along the lines, a unit vector
+    drawing::Point2 offset;  // from one line to the next
   } spans(out_);
   for (std::size_t k = 0; k < count && lines.seek(53); ++k) {
     const double angle = lines.need(53);
@@ -249,12 +271,26 @@ void EntityPainter::hatch(const Record& r, const PaintContext& c, const Style& s
     const double dl = std::hypot(dir.x, dir.y);
     if (!(dl > 0.0)) continue;
     const double spacing = std::fabs((off.x * -dir.y + off.y * dir.x) / dl);
+    double dashCount = 0;
+    lines.take(79, dashCount);
+    spans.dashes = {};
+    for (std::size_t d = 0; d < countOf(dashCount, lines.left(), lines) && lines.code() == 49;
+         ++d) {
+      const double e = lines.need(49) * dl;
+      if (spans.dashes.elements.size() < 64 && std::isfinite(e)) {
+        spans.dashes.elements.push_back(e);
+        spans.dashes.total += std::fabs(e);
+      }
+    }
     if (!(spacing > 0.0) || !std::isfinite(spacing)) continue;
     drawing::HatchLines h;
     h.spacing = spacing;
     h.angleDegrees = std::atan2(dir.y, dir.x) / kDegree;
     h.anchor = m.flat({bx, by, elevation});
-    h.alternate = true;
+    h.alternate = spans.dashes.solid();
+    spans.anchor = h.anchor;
+    spans.u = {dir.x / dl, dir.y / dl};
+    spans.offset = {off.x, off.y};
     drawing::hatchPolygon(pts, starts, drawing::FillRule::EVEN_ODD, h, spans);
   }
 }

@@ -16,6 +16,7 @@ constexpr std::size_t kMaxTextCharacters = 16384;
 }  // namespace
 
 void EntityPainter::text(const Record& r, const PaintContext& c) {
+  dashes_ = {};  // text is drawn solid
   const TextStyle* style = tables_.style(r.text(7));
   const double styleHeight = style != nullptr ? style->height : 0.0;
   double height = r.real(40, styleHeight > 0 ? styleHeight : 2.5);
@@ -32,7 +33,7 @@ void EntityPainter::text(const Record& r, const PaintContext& c) {
     bad_ = true;
     return;
   }
-  std::u32string s = decodeText(r.text(1), tables_.utf8(), true);
+  std::u32string s = decodeText(r.text(1), tables_.textCodePage(), true);
   if (s.size() > kMaxTextCharacters) s.resize(kMaxTextCharacters);
   if (s.empty() || height == 0.0) return;
   if (widthFactor == 0.0) widthFactor = 1.0;
@@ -76,6 +77,7 @@ void EntityPainter::text(const Record& r, const PaintContext& c) {
 }
 
 void EntityPainter::mtext(const Record& r, const PaintContext& c) {
+  dashes_ = {};
   std::string raw;
   for (const Group& g : r.groups) {
     if (g.code == 3 && raw.size() < 4 * kMaxTextCharacters) raw += g.text;
@@ -114,7 +116,7 @@ void EntityPainter::mtext(const Record& r, const PaintContext& c) {
   basis.m[0][3] = at.x, basis.m[1][3] = at.y, basis.m[2][3] = at.z;
   const Affine place = compose(c.toPlotter, basis);
 
-  std::vector<std::u32string> lines = mtextLines(raw, tables_.utf8());
+  std::vector<std::u32string> lines = mtextLines(raw, tables_.textCodePage());
   // Words wrapped at the reference width, when there is one.
   const double wrap = r.real(41, 0.0);
   if (wrap > 0.0 && std::isfinite(wrap)) {
@@ -157,6 +159,130 @@ void EntityPainter::mtext(const Record& r, const PaintContext& c) {
         lineStrokes(lines[i], height, widthFactor, 0.0, strokes, advance));
     const Affine linePlace = compose(place, translation({dx, baseline, 0}));
     for (const auto& stroke : strokes) path(stroke, linePlace);
+  }
+}
+
+void EntityPainter::mleader(const Record& r, const PaintContext& c) {
+  // The context data: "300 CONTEXT_DATA{" ... "301 }", each leader "302 LEADER{" ... "303 }"
+  // with its connection point (10), dogleg direction (11) and length (40), and its lines
+  // "304 LEADER_LINE{" ... "305 }" of vertices (10); the text (304) at 12, of height 41.
+  bool inContext = false;
+  bool inLeader = false;
+  bool inLine = false;
+  Point3 connection;
+  Point3 dogleg;
+  double doglegLength = 0.0;
+  std::vector<Point3> line;
+  std::vector<std::vector<Point3>> lines;
+  Record text;
+  text.type = "MTEXT";
+  text.at = r.at;
+  auto add = [&](int code, double v) {
+    Group g;
+    g.code = code;
+    g.binaryNumber = true;
+    g.number = v;
+    text.groups.push_back(g);
+  };
+  std::string content;
+  Point3 textAt;
+  double textHeight = 0.0;
+  double arrowSize = 0.0;
+  auto pointAt = [&](std::size_t& i) {
+    Point3 p{realOf(r.groups[i]), 0, 0};
+    if (i + 1 < r.groups.size() && r.groups[i + 1].code == r.groups[i].code + 10) {
+      p.y = realOf(r.groups[++i]);
+      if (i + 1 < r.groups.size() && r.groups[i + 1].code == r.groups[i - 1].code + 20) {
+        p.z = realOf(r.groups[++i]);
+      }
+    }
+    return p;
+  };
+  for (std::size_t i = 0; i < r.groups.size(); ++i) {
+    const Group& g = r.groups[i];
+    const std::string_view v = g.text;
+    if (g.code == 300 && v.rfind("CONTEXT_DATA{", 0) == 0) inContext = true;
+    if (!inContext) continue;
+    if (g.code == 301) break;
+    if (g.code == 302 && v.rfind("LEADER{", 0) == 0) {
+      inLeader = true;
+      doglegLength = 0.0;
+      continue;
+    }
+    if (g.code == 303) {
+      inLeader = false;
+      continue;
+    }
+    if (g.code == 304 && v.rfind("LEADER_LINE{", 0) == 0) {
+      inLine = true;
+      line.clear();
+      continue;
+    }
+    if (g.code == 305) {
+      inLine = false;
+      if (!line.empty()) {
+        line.push_back(connection);
+        if (doglegLength != 0.0) line.push_back(connection + dogleg * doglegLength);
+        if (lines.size() < 1024) lines.push_back(line);
+      }
+      continue;
+    }
+    if (inLine) {
+      if (g.code == 10 && line.size() < kMaxVertices) line.push_back(pointAt(i));
+      continue;
+    }
+    if (inLeader) {
+      if (g.code == 10)
+        connection = pointAt(i);
+      else if (g.code == 11)
+        dogleg = pointAt(i);
+      else if (g.code == 40)
+        doglegLength = realOf(g);
+      continue;
+    }
+    if (g.code == 304)
+      content = g.text;
+    else if (g.code == 12)
+      textAt = pointAt(i);
+    else if (g.code == 41)
+      textHeight = realOf(g);
+    else if (g.code == 140)
+      arrowSize = realOf(g);
+  }
+  for (const auto& l : lines) {
+    for (const Point3& p : l) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e12 ||
+          std::fabs(p.y) > 1e12) {
+        bad_ = true;
+        return;
+      }
+    }
+    path(l, c.toPlotter);
+    // The closed filled arrowhead at the line's first point, pointing along its first segment:
+    // as long as the arrow size, a third of that wide.
+    if (l.size() >= 2 && arrowSize > 0.0 && std::isfinite(arrowSize) && arrowSize < 1e12) {
+      const Point3 tip = l[0];
+      Point3 d = l[1] - l[0];
+      const double len = std::hypot(d.x, d.y);
+      if (len > 0.0) {
+        d = d * (1.0 / len);
+        const Point3 n{-d.y, d.x, 0};
+        const Point3 back = tip + d * arrowSize;
+        fill({{tip, back + n * (arrowSize / 6), back - n * (arrowSize / 6)}}, c.toPlotter, 0.0,
+             true);
+      }
+    }
+  }
+  if (!content.empty() && textHeight > 0.0) {
+    add(10, textAt.x);
+    add(20, textAt.y);
+    add(30, textAt.z);
+    add(40, textHeight);
+    Group g;
+    g.code = 1;
+    g.text = content;
+    text.groups.push_back(g);
+    mtext(text, c);
   }
 }
 

@@ -101,6 +101,7 @@ void GroupReader::feed(std::span<const std::uint8_t> bytes) {
     }
     if (head_.size() == kBinarySentinel.size() && head_ == kBinarySentinel) {
       mode_ = Mode::BINARY_START;
+      binary_ = true;
       bufStart_ = kBinarySentinel.size();
     } else if (head_.empty() || head_.back() == kBinarySentinel[head_.size() - 1]) {
       return;  // still a prefix of the sentinel; more bytes needed

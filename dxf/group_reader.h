@@ -49,7 +49,7 @@ class GroupReader {
   // The end of the input: a group cut short is reported.
   void finish();
 
-  bool binary() const { return mode_ == Mode::BINARY_SHORT || mode_ == Mode::BINARY_LONG; }
+  bool binary() const { return binary_; }
   std::uint64_t bytesRead() const { return bytes_; }
   // The end of the input read so far, as a warning names it.
   drawing::InputPlace endPlace() const {
@@ -71,6 +71,7 @@ class GroupReader {
 
   GroupHandler& handler_;
   Mode mode_ = Mode::START;
+  bool binary_ = false;
   std::uint64_t bytes_ = 0;
   std::string head_;  // the first bytes, until the format is known
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "clip.h"
+
 namespace dxf {
 
 namespace {
@@ -55,15 +57,53 @@ bool StrokeOutput::path(std::span<const drawing::Point2> points) {
     if (clean_.empty() || !(clean_.back() == p)) clean_.push_back(p);
   }
   if (clean_.size() == 1) return dot(clean_[0]);
-  prepare();
-  for (const drawing::Point2& p : clean_) grow(p);
-  sink_.polyline(clean_);
-  ++paths_;
+  const drawing::Rect* clip = clip_;
+  if (hasSheet_) {
+    both_ = clip_ != nullptr ? drawing::intersect(*clip_, sheet_) : sheet_;
+    clip = &both_;
+  }
+  if (clip == nullptr) {
+    send(clean_);
+    return true;
+  }
+  // The parts inside the clip, each a path of its own.
+  piece_.clear();
+  for (std::size_t i = 1; i < clean_.size(); ++i) {
+    drawing::Point2 a = clean_[i - 1];
+    drawing::Point2 b = clean_[i];
+    bool cutStart = false;
+    bool cutEnd = false;
+    if (!drawing::clipSegment(a, b, *clip, cutStart, cutEnd)) {
+      if (piece_.size() >= 2) send(piece_);
+      piece_.clear();
+      continue;
+    }
+    if (cutStart || piece_.empty()) {
+      if (piece_.size() >= 2) send(piece_);
+      piece_.clear();
+      piece_.push_back(a);
+    }
+    if (!(b == piece_.back())) piece_.push_back(b);
+    if (cutEnd) {
+      if (piece_.size() >= 2) send(piece_);
+      piece_.clear();
+    }
+  }
+  if (piece_.size() >= 2) send(piece_);
   return true;
+}
+
+void StrokeOutput::send(std::span<const drawing::Point2> points) {
+  prepare();
+  for (const drawing::Point2& p : points) grow(p);
+  sink_.polyline(points);
+  ++paths_;
 }
 
 bool StrokeOutput::dot(drawing::Point2 at) {
   if (ended_ || !usable(at)) return false;
+  if (clip_ != nullptr && !clip_->contains(at)) return true;
+  if (hasSheet_ && !sheet_.contains(at)) return true;
   prepare();
   grow(at);
   sink_.dot(at);

@@ -25,6 +25,14 @@ class StrokeOutput {
   // kMaxCoordinate. A path whose points all coincide is a dot.
   bool path(std::span<const drawing::Point2> points);
   bool dot(drawing::Point2 at);
+  // From now on only the parts of paths and dots inside `clip` are drawn (a viewport); nullptr:
+  // everything. The rectangle must outlive its use.
+  void setClip(const drawing::Rect* clip) { clip_ = clip; }
+  // Everything is cut at `sheet` too (a drawing larger than the largest sheet), for good.
+  void setSheetClip(const drawing::Rect& sheet) {
+    sheet_ = sheet;
+    hasSheet_ = true;
+  }
   void warning(drawing::InputPlace where, std::string_view message);
   void end();
 
@@ -38,6 +46,7 @@ class StrokeOutput {
  private:
   void prepare();
   void grow(drawing::Point2 p);
+  void send(std::span<const drawing::Point2> points);
 
   drawing::Sink& sink_;
   int pen_ = 7;
@@ -49,6 +58,11 @@ class StrokeOutput {
   std::uint64_t paths_ = 0;
   std::uint64_t dots_ = 0;
   std::vector<drawing::Point2> clean_;
+  std::vector<drawing::Point2> piece_;
+  const drawing::Rect* clip_ = nullptr;
+  drawing::Rect sheet_;
+  bool hasSheet_ = false;
+  drawing::Rect both_;  // clip_ and sheet_ together
 };
 
 }  // namespace dxf

@@ -2,9 +2,26 @@
 
 #include <cmath>
 
+#include "code_page.h"
+#include "greek_font.h"
 #include "label_font.h"
 
 namespace dxf {
+
+unsigned char greekGlyphCode(char32_t c) {
+  if (c == 0xB5) c = 0x3BC;    // micro: mu
+  if (c == 0x2126) c = 0x3A9;  // ohm: Omega
+  if (c == 0x3C2) c = 0x3C3;   // final sigma: sigma
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) {
+    const unsigned index = static_cast<unsigned>(c - 0x391) - (c > 0x3A2 ? 1u : 0u);
+    return static_cast<unsigned char>('A' + index);
+  }
+  if (c >= 0x3B1 && c <= 0x3C9) {
+    const unsigned index = static_cast<unsigned>(c - 0x3B1) - (c > 0x3C2 ? 1u : 0u);
+    return static_cast<unsigned char>('a' + index);
+  }
+  return 0;
+}
 
 namespace {
 
@@ -63,10 +80,11 @@ void box(double x, double size, std::vector<std::vector<Point3>>& strokes) {
 // Draws one glyph of the font with its left edge at x; returns its advance in Hershey units,
 // or -1 when the font has none.
 int glyph(unsigned char code, double x, double scale, double dy, double shrink, double oblique,
-          std::vector<std::vector<Point3>>& strokes) {
-  const drawing::LabelGlyph* g = drawing::findGlyph(drawing::kRomanSimplexFont, code);
-  if (g == nullptr) return -1;
-  const drawing::LabelFontPoint* pts = drawing::kRomanSimplexFont.points + g->first;
+          std::vector<std::vector<Point3>>& strokes,
+          const drawing::LabelFont& font = drawing::kRomanSimplexFont) {
+  const drawing::LabelGlyph* g = drawing::findGlyph(font, code);
+  if (g == nullptr || g->count > drawing::kLabelFontMaxGlyphPoints) return -1;
+  const drawing::LabelFontPoint* pts = font.points + g->first;
   std::vector<Point3> stroke;
   const double left = g->left;
   for (std::uint16_t i = 0; i < g->count; ++i) {
@@ -85,6 +103,10 @@ int glyph(unsigned char code, double x, double scale, double dy, double shrink, 
 
 int advanceOf(char32_t c) {
   Accented a{};
+  if (const unsigned char greek = greekGlyphCode(c)) {
+    const drawing::LabelGlyph* g = drawing::findGlyph(drawing::kGreekSimplexFont, greek);
+    if (g != nullptr) return g->right - g->left;
+  }
   if (c < 128) {
     const drawing::LabelGlyph* g =
         drawing::findGlyph(drawing::kRomanSimplexFont, static_cast<unsigned char>(c));
@@ -97,7 +119,8 @@ int advanceOf(char32_t c) {
 
 }  // namespace
 
-std::u32string decodeText(std::string_view s, bool utf8, bool percentCodes) {
+std::u32string decodeText(std::string_view s, int codePage, bool percentCodes) {
+  const bool utf8 = codePage == 0;
   std::u32string out;
   for (std::size_t i = 0; i < s.size();) {
     if (percentCodes && s[i] == '%' && i + 2 < s.size() && s[i + 1] == '%') {
@@ -133,8 +156,7 @@ std::u32string decodeText(std::string_view s, bool utf8, bool percentCodes) {
     }
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80 || !utf8) {
-      // Before R2007 the code page: the common ANSI_1252 is Latin-1 for letters.
-      out.push_back(c);
+      out.push_back(utf8 ? c : fromCodePage(c, codePage));  // before R2007: the code page
       ++i;
     } else {
       appendUtf8(s, i, out);
@@ -143,7 +165,7 @@ std::u32string decodeText(std::string_view s, bool utf8, bool percentCodes) {
   return out;
 }
 
-std::vector<std::u32string> mtextLines(std::string_view raw, bool utf8) {
+std::vector<std::u32string> mtextLines(std::string_view raw, int codePage) {
   // First the codes, on the raw text (they are ASCII), then the characters.
   std::string plain;
   std::vector<std::string> lines;
@@ -215,13 +237,39 @@ std::vector<std::u32string> mtextLines(std::string_view raw, bool utf8) {
   }
   lines.push_back(std::move(plain));
   std::vector<std::u32string> out;
-  for (const std::string& l : lines) out.push_back(decodeText(l, utf8, true));
+  for (const std::string& l : lines) out.push_back(decodeText(l, codePage, true));
   return out;
 }
 
+namespace {
+// Typographic quotes and dashes drawn as the ASCII characters they look like.
+char32_t lookAlike(char32_t c) {
+  switch (c) {
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x2039:
+    case 0x203A:
+      return '\'';
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+      return '"';
+    case 0x2013:
+    case 0x2014:
+    case 0x2212:
+      return '-';
+    case 0xA0:
+      return ' ';
+    default:
+      return c;
+  }
+}
+}  // namespace
+
 double lineWidth(const std::u32string& text, double height, double widthFactor) {
   double units = 0.0;
-  for (char32_t c : text) units += advanceOf(c);
+  for (char32_t c : text) units += advanceOf(lookAlike(c));
   return units * height / kCapUnits * widthFactor;
 }
 
@@ -230,7 +278,8 @@ int lineStrokes(const std::u32string& text, double height, double widthFactor, d
   const double scale = height / kCapUnits;
   int boxes = 0;
   double x = 0.0;  // in text units
-  for (char32_t c : text) {
+  for (char32_t original : text) {
+    const char32_t c = lookAlike(original);
     const std::size_t first = strokes.size();
     int w = -1;
     Accented a{};
@@ -245,6 +294,8 @@ int lineStrokes(const std::u32string& text, double height, double widthFactor, d
         w = glyph('O', x, scale, 0.0, 1.0, oblique, strokes);
         strokes.push_back({{x, -1 * scale, 0}, {x + 22 * scale, 22 * scale, 0}});
       }
+    } else if (const unsigned char greek = greekGlyphCode(c)) {
+      w = glyph(greek, x, scale, 0.0, 1.0, oblique, strokes, drawing::kGreekSimplexFont);
     } else if (c < 128) {
       w = glyph(static_cast<unsigned char>(c), x, scale, 0.0, 1.0, oblique, strokes);
     } else if (accentOf(c, a)) {

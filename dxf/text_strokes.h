@@ -14,12 +14,13 @@
 
 namespace dxf {
 
-// The code points of a TEXT's or ATTRIB's string (or an MTEXT line with its codes removed).
-std::u32string decodeText(std::string_view raw, bool utf8, bool percentCodes);
+// The code points of a TEXT's or ATTRIB's string (or an MTEXT line with its codes removed):
+// UTF-8 when `codePage` is 0 (R2007 and later), else bytes of that code page (code_page.h).
+std::u32string decodeText(std::string_view raw, int codePage, bool percentCodes);
 
 // MTEXT: its text (groups 3 then 1, joined) decoded, its formatting codes removed, split at
 // \P and line feeds into lines.
-std::vector<std::u32string> mtextLines(std::string_view raw, bool utf8);
+std::vector<std::u32string> mtextLines(std::string_view raw, int codePage);
 
 // The strokes of one line of text in its own frame: the start of the baseline at (0, 0), x
 // along it, cap height `height`, each character's advance times `widthFactor`, slanted by

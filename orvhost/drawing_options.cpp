@@ -51,6 +51,14 @@ OptionRead readDrawingOption(const std::vector<std::string>& args, std::size_t& 
     request.settings = args[++i];
     return OptionRead::TAKEN;
   }
+  if (a == "--layout") {
+    if (i + 1 >= args.size()) {
+      problem = a + " needs a value";
+      return OptionRead::BAD;
+    }
+    request.layout = args[++i];
+    return OptionRead::TAKEN;
+  }
   if (a == "--pens") {
     if (i + 1 >= args.size()) {
       problem = a + " needs a value";
@@ -71,7 +79,8 @@ OptionRead readDrawingOption(const std::vector<std::string>& args, std::size_t& 
 }
 
 const char* drawingOptionsUsage() {
-  return "[--with SETTINGS] [--fit | --scale N:M] [--pens number|colour] [--reorder]";
+  return "[--with SETTINGS] [--fit | --scale N:M] [--layout NAME] [--pens number|colour] "
+         "[--reorder]";
 }
 
 std::string drawingOptionsText(const PlotFileRequest& request,
@@ -83,6 +92,7 @@ std::string drawingOptionsText(const PlotFileRequest& request,
         " --scale " + textnum::shortest(request.scaleN) + ":" + textnum::shortest(request.scaleM);
   }
   if (!request.settings.empty()) text += " --with " + quote(request.settings);
+  if (!request.layout.empty()) text += " --layout " + quote(request.layout);
   if (request.pens) {
     text += request.pens == drawing::PenMapping::BY_COLOUR ? " --pens colour" : " --pens number";
   }

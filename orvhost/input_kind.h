@@ -7,8 +7,8 @@
 // journal language is a journal's first word in any form; a file with no word at all is an
 // empty journal. Anything else is a plot file: HP-GL mnemonics are two letters, run together or
 // ended by a terminator or a number, and the wrappers that printer drivers write start with an
-// escape byte or with NUL padding. A DXF file (drawingFormat below) is a drawing, whatever its
-// first line.
+// escape byte or with NUL padding. A DXF drawing (drawingFormat below) is a plot file whatever
+// its first word.
 #pragma once
 
 #include <istream>
@@ -23,8 +23,8 @@ enum class InputKind { JOURNAL, PLOT_FILE };
 // 999 comment groups (codes padded with blanks, LF or CR LF line ends); HP-GL otherwise.
 enum class DrawingFormat { HPGL, DXF };
 
-// Reads `in` (from its start; it is seekable) up to its first word. `firstWord` (when given) receives that word, cut to 32 bytes,
-// and `line` the number of its line (1 for the first).
+// Reads `in` (from its start; it is seekable) up to its first word. `firstWord` (when given)
+// receives that word, cut to 32 bytes, and `line` the number of its line (1 for the first).
 InputKind inputKind(std::istream& in, std::string* firstWord = nullptr, int* line = nullptr);
 
 // Reads `in` from its start, as far as its first group that is no comment.

@@ -23,6 +23,19 @@ namespace orvhost {
 
 namespace {
 
+// A DXF measuring reading draws nothing and says nothing: it measures only (its chords are
+// coarser than the play's, so it is not kept), and the last reading reports the warnings.
+class MeasuringSink : public drawing::Sink {
+ public:
+  void selectPen(int) override {}
+  void penWidth(double) override {}
+  void polyline(std::span<const drawing::Point2>) override {}
+  void dot(drawing::Point2) override {}
+  void newPage() override {}
+  void end() override {}
+  void warning(drawing::InputPlace, std::string_view) override {}
+};
+
 // A page (PS) this much larger than a sheet still goes on it (plotter units: half a millimetre).
 constexpr double kPageRounding = 20.0;
 
@@ -53,11 +66,21 @@ std::string firstWord(const std::string& line) {
 // The reader of the file's format, drawing into `sink`; `placementScale`: how the DXF reader's
 // drawing will be scaled on paper.
 std::unique_ptr<drawing::Source> openSource(DrawingFormat format, const drawing::Device& device,
-                                            double placementScale, drawing::Sink& sink) {
+                                            double placementScale, const std::string& layoutBlock,
+                                            const std::vector<dxf::Viewport>& viewports,
+                                            bool measuring, const std::optional<drawing::Rect>& cut,
+                                            drawing::Sink& sink) {
   if (format == DrawingFormat::DXF) {
     dxf::ReaderOptions options;
     options.pens = device.penMapping;
     options.placementScale = placementScale;
+    options.layoutBlock = layoutBlock;
+    options.viewports = viewports;
+    options.measuring = measuring;
+    if (cut) {
+      options.cut = true;
+      options.cutAt = *cut;
+    }
     return std::make_unique<dxf::DrawingSource>(sink, options);
   }
   return std::make_unique<hpgl::PlotFileSource>(device, sink);
@@ -120,8 +143,8 @@ bool PlotFileSession::readPass(const drawing::Sheet& sheet, bool clip, drawing::
     return false;
   }
   meter_.stage(stage);
-  source =
-      openSource(format_, readerDevice(sheet, clip, request_, format_), placement_.scale, sink);
+  source = openSource(format_, readerDevice(sheet, clip, request_, format_), placement_.scale,
+                      layoutBlock_, viewports_, measuring_, dxfCut_, sink);
   drawing::Source& reader = *source;
   std::vector<char> piece(kPieceSize);
   while (in) {
@@ -157,6 +180,10 @@ bool PlotFileSession::prepare(std::string& error) {
     format_ = drawingFormat(in);
   }
   if (format_ == DrawingFormat::DXF) return prepareDxf(error);
+  if (!request_.layout.empty()) {
+    error = "--layout: " + name_ + " is no DXF drawing, and only DXF drawings have layouts";
+    return false;
+  }
 
   // The measuring passes, uncut: the smallest sheet first, then the smallest that the extent
   // measured so far fits, until the drawing fits the sheet it was read on. The last pass is
@@ -234,12 +261,17 @@ bool PlotFileSession::prepare(std::string& error) {
 }
 
 bool PlotFileSession::prepareDxf(std::string& error) {
-  // One reading, kept (record_): a DXF drawing does not depend on the sheet it is read on, so
-  // the play is the record played again, placed on the sheet.
+  // A first reading measures only (MeasuringSink): the play's chords and fills are made for the
+  // scale the drawing is placed at, which this reading finds, so its strokes are not kept.
+  MeasuringSink measure;
+  measuring_ = true;
+  struct EndMeasuring {
+    bool& flag;
+    ~EndMeasuring() { flag = false; }
+  } endMeasuring{measuring_};
   std::unique_ptr<drawing::Source> source;
   placement_ = drawing::trueSizePlacement(device_.stepX, device_.stepY);
-  record_.clear();
-  if (!readPass(device_.sheets.front(), false, record_, "measuring " + name_, source, nullptr,
+  if (!readPass(device_.sheets.front(), false, measure, "measuring " + name_, source, nullptr,
                 nullptr, error)) {
     return false;
   }
@@ -247,10 +279,36 @@ bool PlotFileSession::prepareDxf(std::string& error) {
     error = name_ + " holds no DXF section";
     return false;
   }
+  if (!request_.layout.empty()) {
+    // The layouts and their viewports are known after a whole reading (the viewports of the
+    // active layout may come after the model entities they show): then a second measuring
+    // reading of the layout.
+    const dxf::DrawingTables& tables =
+        static_cast<const dxf::DrawingSource&>(*source).reader().tables();
+    std::string names;
+    for (const dxf::LayoutName& l : tables.layouts()) {
+      if (dxf::tableKey(l.name) == dxf::tableKey(request_.layout)) {
+        layoutBlock_ = l.blockKey;
+        const auto it = tables.viewports.find(l.blockKey);
+        if (it != tables.viewports.end()) viewports_ = it->second;
+      }
+      names += (names.empty() ? "" : ", ") + escapeForDisplay(l.name);
+    }
+    if (layoutBlock_.empty()) {
+      error =
+          name_ + " has no layout " + escapeForDisplay(request_.layout) +
+          (names.empty() ? " (it has no paper-space layouts)" : " (its layouts: " + names + ")");
+      return false;
+    }
+    if (!readPass(device_.sheets.front(), false, measure,
+                  "measuring " + name_ + ", layout " + escapeForDisplay(request_.layout), source,
+                  nullptr, nullptr, error)) {
+      return false;
+    }
+  }
   const drawing::Tally t = source->tally();
-  measured_ = std::move(source);
-  replay_ = record_.complete();
-  if (!replay_) record_.clear();
+  replay_ = false;
+  record_.clear();
   extent_ = t.hasInk ? t.inkBounds : drawing::Rect{};
   if (scaled()) {
     const double k = request_.scaleN / request_.scaleM;
@@ -263,6 +321,13 @@ bool PlotFileSession::prepareDxf(std::string& error) {
     placement_.scale = k;
     placement_.from = {(extent_.xMin + extent_.xMax) / 2, (extent_.yMin + extent_.yMax) / 2};
     placement_.to = {paperSheet_.width / 2, paperSheet_.height / 2};
+    if (tooLarge_) {
+      // What lies off the sheet is cut there: the sheet in the reader's units.
+      dxfCut_ = drawing::Rect{placement_.from.x - paperSheet_.width / 2 / k,
+                              placement_.from.y - paperSheet_.height / 2 / k,
+                              placement_.from.x + paperSheet_.width / 2 / k,
+                              placement_.from.y + paperSheet_.height / 2 / k};
+    }
   } else {
     const drawing::Sheet* target = device_.sheetAt(device_.paperIndex);
     if (target == nullptr) {
@@ -370,6 +435,11 @@ std::string PlotFileSession::summaryLine() const {
     line += ", at true size";
   }
   line += " on sheet " + std::to_string(paperSheet_.index) + ", " + drawing::sheetName(paperSheet_);
+  if (!layoutBlock_.empty()) {
+    line += "; layout " + escapeForDisplay(request_.layout) + " with " +
+            std::to_string(viewports_.size()) +
+            (viewports_.size() == 1 ? " viewport" : " viewports");
+  }
   if (reordered_) line += "; " + drawing::reorderText(*reordered_);
   for (const std::string& note : source.notes()) line += "; " + note;
   if (paperPenNote_ != PaperPenNote::NONE && (paperPaths_ > 0 || paperDots_ > 0)) {

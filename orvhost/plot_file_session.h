@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 
+#include "drawing_tables.h"
 #include "input_kind.h"
 #include "pen_map.h"
 #include "plot_calls.h"
@@ -51,6 +52,8 @@ struct PlotFileRequest {
   // --scale N:M: N units on paper for M units of the drawing (0 when not given).
   double scaleN = 0.0;
   double scaleM = 0.0;
+  // --layout NAME: a DXF drawing's paper-space layout in place of its model space.
+  std::string layout;
   // --pens: how the drawing's pens become the driver's; unset: the format's default (HP-GL by
   // number).
   std::optional<drawing::PenMapping> pens;
@@ -121,6 +124,12 @@ class PlotFileSession {
 
   PlotFileRequest request_;
   DrawingFormat format_ = DrawingFormat::HPGL;
+  // With --layout: the layout's block and viewports, for every DXF reading after the first.
+  std::string layoutBlock_;
+  std::vector<dxf::Viewport> viewports_;
+  bool measuring_ = false;  // a DXF reading for the extent only
+  // A DXF drawing larger than the largest sheet: the sheet in the reader's units, to cut at.
+  std::optional<drawing::Rect> dxfCut_;
   std::string name_;  // of the input, as messages show it
   std::uint64_t size_ = 0;
   PlotDevice device_;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The plot-file part of the demo: plays each public drawing of samples/drawings (the files that
-# MANIFEST.tsv lists) through the real Win32 penplot.dll and rasterjet.dll under Wine, on the
-# default device at true size, and writes into out/drawings/: NAME.plt with NAME.svg (what the
-# pen plotter draws), NAME.pcl with NAME.png (the page as the printer prints it), and small
+# The plot-file part of the demo: plays each public drawing of samples/drawings (the HP-GL and
+# DXF files that MANIFEST.tsv lists) through the real Win32 penplot.dll and rasterjet.dll under
+# Wine, on the default device (HP-GL at true size, DXF fitted to A4), and writes into
+# out/drawings/: NAME.plt with NAME.svg (what the pen plotter draws), NAME.pcl with NAME.png (the
+# page as the printer prints it), and small
 # previews side by side in previews/: NAME-penplot.png and NAME-rasterjet.png, each at most 360
 # pixels wide, the plotter's on the raster page's sheet. Run by tools/demo.sh (through
 # ./dev demo, which builds first and sets up the Wine prefix).

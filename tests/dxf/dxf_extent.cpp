@@ -1,9 +1,12 @@
-// dxf_extent DRAWING: prints the extent of what the DXF reader draws of DRAWING, in drawing
-// units, as "xmin,ymin,xmax,ymax" (for a reference picture placed as orvhost places ours).
-// Exit 1 when the file cannot be read or holds no ink.
+// dxf_extent DRAWING [--length]: prints the extent of what the DXF reader draws of DRAWING, in
+// drawing units, as "xmin,ymin,xmax,ymax" (for a reference picture placed as orvhost places
+// ours), or with --length the length of all its strokes together, in drawing units. Exit 1 when
+// the file cannot be read or holds no ink.
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "dxf_reader.h"
@@ -13,7 +16,12 @@ class NoSink : public drawing::Sink {
  public:
   void selectPen(int) override {}
   void penWidth(double) override {}
-  void polyline(std::span<const drawing::Point2>) override {}
+  void polyline(std::span<const drawing::Point2> points) override {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+    }
+  }
+  double length = 0.0;
   void dot(drawing::Point2) override {}
   void newPage() override {}
   void end() override {}
@@ -22,8 +30,9 @@ class NoSink : public drawing::Sink {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: dxf_extent DRAWING\n", stderr);
+  const bool length = argc == 3 && std::string(argv[2]) == "--length";
+  if (argc != 2 && !length) {
+    std::fputs("usage: dxf_extent DRAWING [--length]\n", stderr);
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -36,6 +45,10 @@ int main(int argc, char** argv) {
   if (!reader.tally().hasInk) return 1;
   const drawing::Rect r = reader.tally().inkBounds;
   const double k = reader.tables().unitScale;
+  if (length) {
+    std::printf("%.17g\n", sink.length / k);
+    return 0;
+  }
   std::printf("%.17g,%.17g,%.17g,%.17g\n", r.xMin / k, r.yMin / k, r.xMax / k, r.yMax / k);
   return 0;
 }

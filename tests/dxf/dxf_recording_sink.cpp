@@ -79,7 +79,13 @@ Played play(std::string_view input, dxf::ReaderOptions options, std::size_t piec
     reader.feed({bytes + at, std::min(piece, input.size() - at)});
   }
   reader.finish();
-  return {sink.lines, sink.paths, reader.counts(), reader.tally(), reader.heldDrawing()};
+  return {sink.lines,
+          sink.paths,
+          reader.counts(),
+          reader.tally(),
+          reader.heldDrawing(),
+          reader.tables().layouts(),
+          reader.tables().viewports};
 }
 
 std::vector<std::string> drawing(const std::vector<std::string>& lines) {

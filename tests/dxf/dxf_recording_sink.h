@@ -6,6 +6,7 @@
 // Coordinates are printed with at most two decimals, trailing zeros dropped.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,8 @@ struct Played {
   dxf::PaintCounts counts;
   drawing::Tally tally;
   bool held = false;
+  std::vector<dxf::LayoutName> layouts;
+  std::map<std::string, std::vector<dxf::Viewport>> viewports;
 };
 
 // Reads `input` whole (or in pieces of `piece` bytes).

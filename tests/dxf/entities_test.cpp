@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "dxf_recording_sink.h"
 
@@ -181,6 +183,44 @@ INSTANTIATE_TEST_SUITE_P(
                     {230, "-1"}}),
             "",
             {"line -40,0 -80,40"}},
+        Row{"wipeout_outline_from_its_clip_vertices",
+            groups({{0, "WIPEOUT"},
+                    {10, "0"},
+                    {20, "0"},
+                    {11, "1"},
+                    {21, "0"},
+                    {12, "0"},
+                    {22, "1"},
+                    {13, "1"},
+                    {23, "1"},
+                    {71, "2"},
+                    {91, "3"},
+                    {14, "-0.5"},
+                    {24, "0.5"},
+                    {14, "0.5"},
+                    {24, "0.5"},
+                    {14, "0.5"},
+                    {24, "-0.5"}}),
+            "",
+            {"line 0,0 40,0 40,40 0,0"}},
+        Row{"wipeout_rectangle_by_two_corners",
+            groups({{0, "WIPEOUT"},
+                    {10, "0"},
+                    {20, "0"},
+                    {11, "2"},
+                    {21, "0"},
+                    {12, "0"},
+                    {22, "1"},
+                    {13, "1"},
+                    {23, "1"},
+                    {71, "1"},
+                    {91, "2"},
+                    {14, "-0.5"},
+                    {24, "0.5"},
+                    {14, "0.5"},
+                    {24, "-0.5"}}),
+            "",
+            {"line 0,0 80,0 80,40 0,40 0,0"}},
         Row{"paper_space_is_not_model_space",
             groups({{0, "LINE"}, {67, "1"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}}),
             "",
@@ -455,6 +495,12 @@ TEST(Text, AccentsDegreesAndUnknownCharacters) {
                                     {0, "EOF"}});
   const auto utf8 = dxf_test::play(r2007);
   EXPECT_EQ(utf8.counts.missingGlyphs, 0u);
+  // Greek from the Greek font, also by escape; only the CJK character is a box.
+  std::string greek = r2007;
+  greek.replace(greek.find("\xC3\xA9"), 2, "\xCE\xB1\xCF\x89\xCE\xA9\\U+03C0\\U+4E2D\xC2\xB5");
+  const auto greekPlayed = dxf_test::play(greek);
+  EXPECT_EQ(greekPlayed.counts.missingGlyphs, 1u) << listed(greekPlayed.lines);
+  EXPECT_GT(greekPlayed.paths.size(), 6u);
   // The accent stands above the letter: higher than an e alone.
   const auto plain = dxf_test::play(
       drawingFile(groups({{0, "TEXT"}, {10, "0"}, {20, "0"}, {40, "10"}, {1, "e"}})));
@@ -474,6 +520,171 @@ TEST(Text, MtextLinesGoDownFromTheTopAndCodesAreNotDrawn) {
   EXPECT_NEAR(two.tally.inkBounds.yMin, -(10 + 50.0 / 3) * 40, 1.0);
   EXPECT_EQ(two.counts.missingGlyphs, 0u);
   EXPECT_EQ(two.counts.drawn.at("MTEXT"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string lineTypes() {
+  return groups({{0, "TABLE"},  {2, "LTYPE"}, {0, "LTYPE"},  {2, "DASHED"}, {73, "2"},
+                 {40, "0.75"},  {49, "0.5"},  {49, "-0.25"}, {0, "LTYPE"},  {2, "DOTS"},
+                 {73, "2"},     {40, "1"},    {49, "0"},     {49, "-1"},    {0, "ENDTAB"},
+                 {0, "TABLE"},  {2, "LAYER"}, {0, "LAYER"},  {2, "D"},      {62, "7"},
+                 {6, "DASHED"}, {0, "ENDTAB"}});
+}
+
+TEST(LineTypes, DashesGapsAndDotsAlongThePath) {
+  struct Case {
+    const char* name;
+    std::string entity;
+    std::string header;
+    Lines drawn;
+  } cases[] = {
+      {"own_line_type",
+       groups({{0, "LINE"}, {6, "DASHED"}, {10, "0"}, {20, "0"}, {11, "2"}, {21, "0"}}),
+       "",
+       {"line 0,0 20,0", "line 30,0 50,0", "line 60,0 80,0"}},
+      {"by_layer",
+       groups({{0, "LINE"}, {8, "D"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}}),
+       "",
+       {"line 0,0 20,0", "line 30,0 40,0"}},
+      {"entity_scale",
+       groups({{0, "LINE"}, {6, "DASHED"}, {48, "2"}, {10, "0"}, {20, "0"}, {11, "2"}, {21, "0"}}),
+       "",
+       {"line 0,0 40,0", "line 60,0 80,0"}},
+      {"dots",
+       groups({{0, "LINE"}, {6, "DOTS"}, {10, "0"}, {20, "0"}, {11, "2.5"}, {21, "0"}}),
+       "",
+       {"dot 0,0", "dot 40,0", "dot 80,0"}},
+  };
+  for (const Case& c : cases) {
+    const auto played = dxf_test::play(drawingFile(c.entity, "", lineTypes()));
+    EXPECT_EQ(dxf_test::drawing(played.lines), c.drawn) << c.name << "\n" << listed(played.lines);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string readFixture(const char* name) {
+  std::ifstream in(std::string(DXF_FIXTURES_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Layouts, LayoutsAndTheirViewportsAreFound) {
+  const auto played = dxf_test::play(readFixture("layouts.dxf"));
+  ASSERT_EQ(played.layouts.size(), 2u) << listed(played.lines);
+  EXPECT_EQ(played.layouts[0].name, "Layout1");
+  EXPECT_EQ(played.layouts[0].blockKey, "*PAPER_SPACE");
+  EXPECT_EQ(played.layouts[1].name, "Plan");
+  ASSERT_EQ(played.viewports.count("*PAPER_SPACE"), 1u);
+  const dxf::Viewport& v = played.viewports.at("*PAPER_SPACE").at(0);
+  EXPECT_EQ(v.width, 80);
+  EXPECT_EQ(v.height, 40);
+  EXPECT_EQ(v.viewHeight, 20);
+  // Model space only: the circle and the line, not the layouts' lines.
+  EXPECT_EQ(played.counts.paperSpace, 2u);
+}
+
+TEST(Layouts, AViewportShowsModelSpaceAtItsScaleClippedToItsFrame) {
+  const std::string file = readFixture("layouts.dxf");
+  const auto first = dxf_test::play(file);
+  dxf::ReaderOptions options;
+  options.layoutBlock = "*PAPER_SPACE";
+  options.viewports = first.viewports.at("*PAPER_SPACE");
+  const auto played = dxf_test::play(file, options);
+  // The layout's own line, the viewport's frame, then the model's circle and line through it:
+  // the viewport (80 x 40 at 100,100) shows 20 units of height, twice the size; the circle of
+  // radius 10 is 20 units in paper, within the frame, and the line (40 long, 80 in paper) is cut
+  // to the frame's width.
+  const drawing::Rect& ink = played.tally.inkBounds;
+  EXPECT_NEAR(ink.xMin, 0.0, 0.01);
+  EXPECT_NEAR(ink.xMax, 200 * 40.0, 0.01);
+  EXPECT_NEAR(ink.yMax, 120 * 40.0, 0.01);
+  bool lineCut = false;
+  for (const auto& path : played.paths) {
+    for (const auto& p : path) {
+      if (p.y > 1) {
+        EXPECT_GE(p.x, 60 * 40 - 0.01);
+        EXPECT_LE(p.x, 140 * 40 + 0.01);
+        EXPECT_GE(p.y, 80 * 40 - 0.01);
+        EXPECT_LE(p.y, 120 * 40 + 0.01);
+      }
+    }
+    if (path.size() == 2 && path[0].y == 100 * 40 && std::fabs(path[0].x - path[1].x) == 80 * 40) {
+      lineCut = true;
+    }
+  }
+  EXPECT_TRUE(lineCut) << listed(played.lines);
+  EXPECT_EQ(played.counts.drawn.at("CIRCLE"), 1u);
+  EXPECT_EQ(played.counts.drawn.at("VIEWPORT"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Leaders, MultileaderDrawsItsLineArrowAndText) {
+  // ezdxf's MULTILEADER: a leader from (30, 20) to the landing at (70, 48), a dogleg of 8 to
+  // (78, 48), the text "Bore %%c12" of height 4 at (80, 50), and an arrow of size 4.
+  const auto played = dxf_test::play(readFixture("mleader.dxf"));
+  ASSERT_EQ(played.counts.drawn.count("MULTILEADER"), 1u) << listed(played.lines);
+  auto near = [&](double x, double y) {
+    for (const auto& path : played.paths) {
+      for (const auto& p : path) {
+        if (std::hypot(p.x - x * 40, p.y - y * 40) < 1.0) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(near(30, 20)) << "the leader's tip";
+  EXPECT_TRUE(near(70, 48)) << "the landing";
+  EXPECT_TRUE(near(78, 48)) << "the dogleg's end";
+  // The arrowhead: 4 long along the leader (direction (40, 28) / |(40, 28)|), a third of that
+  // wide: a corner of its back.
+  const double dx = 40 / std::hypot(40.0, 28.0);
+  const double dy = 28 / std::hypot(40.0, 28.0);
+  EXPECT_TRUE(near(30 + 4 * dx - dy * 4 / 6.0, 20 + 4 * dy + dx * 4 / 6.0)) << "the arrowhead";
+  // The text reaches from x 80 on, at the height of its line.
+  EXPECT_GT(played.tally.inkBounds.xMax, 100 * 40.0);
+  EXPECT_EQ(played.counts.missingGlyphs, 0u);
+  EXPECT_TRUE(dxf_test::warnings(played.lines).empty()) << listed(played.lines);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Text, CodePagesBeforeR2007) {
+  // The same byte is a different letter in each page: 0xC1 is Á in 1252 (drawn with its accent),
+  // Б in 1251 (no glyph: a box) and Alpha in 1253 (the Greek font).
+  auto file = [](const char* page) {
+    return groups({{0, "SECTION"},
+                   {2, "HEADER"},
+                   {9, "$ACADVER"},
+                   {1, "AC1015"},
+                   {9, "$DWGCODEPAGE"},
+                   {3, page},
+                   {0, "ENDSEC"},
+                   {0, "SECTION"},
+                   {2, "ENTITIES"},
+                   {0, "TEXT"},
+                   {10, "0"},
+                   {20, "0"},
+                   {40, "10"},
+                   {1, "\xC1\x93x\x94"},
+                   {0, "ENDSEC"},
+                   {0, "EOF"}});
+  };
+  const auto western = dxf_test::play(file("ANSI_1252"));
+  const auto cyrillic = dxf_test::play(file("ANSI_1251"));
+  const auto greek = dxf_test::play(file("ANSI_1253"));
+  EXPECT_EQ(western.counts.missingGlyphs, 0u) << "curly quotes drawn as straight ones";
+  EXPECT_EQ(cyrillic.counts.missingGlyphs, 1u);
+  EXPECT_EQ(greek.counts.missingGlyphs, 0u);
+  EXPECT_NE(dxf_test::drawing(western.lines), dxf_test::drawing(greek.lines));
 }
 
 }  // namespace

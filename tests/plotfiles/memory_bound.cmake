@@ -3,7 +3,7 @@
 # 5 MB and one of 20 MB (or of the SIZES given, in MB, ^ between them), and its peak resident
 # memory may differ by less than LIMIT_KIB between the two. Variables: PEAK_MEMORY,
 # MAKE_DRAWING, MAKE_ARGS (more words for it, or none), ORVHOST, ARGS (the words before the file,
-# ^ between them), LIMIT_KIB, WORK.
+# ^ between them), LIMIT_KIB, WORK, and EXTENSION (of the drawings' names; hpgl unless given).
 string(REPLACE "^" ";" ARGS "${ARGS}")
 if(NOT SIZES)
   set(SIZES "5^20")
@@ -14,8 +14,11 @@ file(MAKE_DIRECTORY ${WORK})
 # figure is the program's own.
 set(ENV{ASAN_OPTIONS} "quarantine_size_mb=0")
 set(peaks "")
+if(NOT EXTENSION)
+  set(EXTENSION hpgl)
+endif()
 foreach(megabytes IN LISTS SIZES)
-  set(drawing ${WORK}/long-${megabytes}mb.hpgl)
+  set(drawing ${WORK}/long-${megabytes}mb.${EXTENSION})
   if(NOT EXISTS ${drawing})
     execute_process(COMMAND ${MAKE_DRAWING} ${drawing} ${megabytes}000000 ${MAKE_ARGS}
       RESULT_VARIABLE rc)

@@ -1,0 +1,31 @@
+#include "code_page.h"
+
+namespace dxf {
+
+namespace {
+// Windows-1252 from 0x80 to 0x9F (the rest above 0x9F is Latin-1).
+constexpr char32_t kWestern80[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+}  // namespace
+
+char32_t fromCodePage(unsigned char byte, int codePage) {
+  if (byte < 0x80) return byte;
+  if (codePage == 1251) {
+    if (byte >= 0xC0) return 0x0410 + (byte - 0xC0);  // А to я
+    if (byte == 0xA8) return 0x0401;                  // Ё
+    if (byte == 0xB8) return 0x0451;                  // ё
+  } else if (codePage == 1253) {
+    if (byte == 0xD2 || byte == 0xFF) return 0xFFFD;
+    if (byte >= 0xC0) return 0x0390 + (byte - 0xC0);  // ΐ, Α to Ω, ά to ώ
+    if (byte == 0xA2) return 0x0386;                  // Ά
+    if (byte >= 0xB8 && byte <= 0xBA) return 0x0388 + (byte - 0xB8);
+    if (byte == 0xBC) return 0x038C;
+    if (byte == 0xBE || byte == 0xBF) return 0x038E + (byte - 0xBE);
+  }
+  if (byte < 0xA0) return kWestern80[byte - 0x80];
+  return byte;
+}
+
+}  // namespace dxf
