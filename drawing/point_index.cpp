@@ -114,7 +114,7 @@ void PointIndex::searchNearest(std::size_t lo, std::size_t hi, StepPoint p, doub
       for (std::size_t i = lo; i < hi; ++i) {
         if (nodes_[i].liveHere == 0) continue;
         const double d = metric_.squared(p, nodes_[i].at);
-        if (d < best) {
+        if (d < best || (d == best && firstLive(i) < firstLive(found))) {
           best = d;
           found = i;
         }
@@ -126,23 +126,31 @@ void PointIndex::searchNearest(std::size_t lo, std::size_t hi, StepPoint p, doub
     if (node.live == 0) return;
     if (node.liveHere != 0) {
       const double d = metric_.squared(p, node.at);
-      if (d < best) {
+      if (d < best || (d == best && firstLive(mid) < firstLive(found))) {
         best = d;
         found = mid;
       }
     }
     const double gap = axisGap(mid, p);
-    // The near side by recursion, then the far side in the loop if it may hold a nearer point.
+    // The near side by recursion, then the far side in the loop if it may hold a point as near
+    // (one as near may come first).
     if (gap < 0) {
       searchNearest(lo, mid, p, best, found);
-      if (!(gap * gap < best)) return;
+      if (gap * gap > best) return;
       lo = mid + 1;
     } else {
       searchNearest(mid + 1, hi, p, best, found);
-      if (!(gap * gap < best)) return;
+      if (gap * gap > best) return;
       hi = mid;
     }
   }
+}
+
+std::uint32_t PointIndex::firstLive(std::size_t node) const {
+  if (node >= nodes_.size()) return kNone;
+  std::uint32_t& at = cursor_[node];
+  while (removed_[ids_[at]]) ++at;
+  return ids_[at];
 }
 
 std::uint32_t PointIndex::nearest(StepPoint p) const {
@@ -150,10 +158,7 @@ std::uint32_t PointIndex::nearest(StepPoint p) const {
   std::size_t found = nodes_.size();
   searchNearest(0, nodes_.size(), p, best, found);
   if (found == nodes_.size()) return kNone;
-  // The first point left on that position.
-  std::uint32_t& at = cursor_[found];
-  while (removed_[ids_[at]]) ++at;
-  return ids_[at];
+  return firstLive(found);
 }
 
 void PointIndex::takeOut(std::size_t node) {

@@ -31,7 +31,8 @@ class PointIndex {
   // Points not removed yet.
   std::size_t live() const { return livePoints_; }
 
-  // A point still in the index nearest to `p` (of equal ones, any), or kNone when none is left.
+  // A point still in the index nearest to `p` (of equally near ones, the one of the lowest
+  // number, as a plain search in the order of the points finds it), or kNone when none is left.
   std::uint32_t nearest(StepPoint p) const;
 
   // Takes point `id` out; nothing when it is out already.
@@ -62,6 +63,9 @@ class PointIndex {
                      std::size_t& found) const;
   void searchAll(std::size_t lo, std::size_t hi, StepPoint p, NearestSet& set) const;
   double axisGap(std::size_t node, StepPoint p) const;
+  // The lowest number of a point left on position `node` (kNone for no position); a position
+  // searched holds one.
+  std::uint32_t firstLive(std::size_t node) const;
   void takeOut(std::size_t node);
 
   StepMetric metric_;

@@ -217,7 +217,6 @@ void ReorderSink::orderPen(std::uint16_t pen) {
   }
   // The chains name the pen's paths by their place in `ids`: name them by their place in paths_.
   for (std::uint32_t& link : chains.links) link = ids[link >> 1] << 1 | (link & 1u);
-  ids = {};
 
   OrderItems items;
   std::vector<StepPoint> ring;
@@ -242,7 +241,44 @@ void ReorderSink::orderPen(std::uint16_t pen) {
       items.addOpen(startOf(links.front()), endOf(links.back()));
     }
   }
-  const std::vector<Visit> visits = orderItems(items, at_, metric_, limits_.budget);
+  std::vector<Visit> visits = orderItems(items, at_, metric_, limits_.budget);
+
+  // The strokes as the file drew them (paths that go on from the one just before, on this pen,
+  // drawn as one), each entered at either end, in a plain nearest-neighbour walk: joining, free
+  // entries and the improvement nearly always travel less, but where they do not (a walk can be
+  // led astray by the ties of a regular hatch), the plain walk is drawn, so that the order never
+  // travels more than it.
+  {
+    Chains strokes;
+    OrderItems plain;
+    const auto isPath = [](const HeldPath& p) {
+      return p.kind != Kind::DOT && p.kind != Kind::POINT_PATH;
+    };
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+      const HeldPath& p = paths_[ids[k]];
+      strokes.links.push_back(ids[k] << 1);
+      const bool goesOn = k > 0 && ids[k] == ids[k - 1] + 1 && isPath(p) &&
+                          isPath(paths_[ids[k - 1]]) && paths_[ids[k - 1]].end == p.start;
+      if (goesOn) {
+        strokes.first.back() = static_cast<std::uint32_t>(strokes.links.size());
+        plain.vertices.back() = p.end;
+        continue;
+      }
+      strokes.first.push_back(static_cast<std::uint32_t>(strokes.links.size()));
+      if (isPath(p)) {
+        plain.addOpen(p.start, p.end);
+      } else {
+        plain.addPoint(p.start);
+      }
+    }
+    std::vector<Visit> walk = nearestNeighbourOrder(plain, at_, metric_);
+    if (travelOf(plain, walk, at_, metric_) < travelOf(items, visits, at_, metric_)) {
+      chains = std::move(strokes);
+      items = std::move(plain);
+      visits = std::move(walk);
+    }
+  }
+  ids = {};
 
   if (sentPen_ != pens_[pen]) {
     out_.selectPen(pens_[pen]);
