@@ -51,7 +51,7 @@ const std::string& plotUsage() {
   static const std::string text =
       std::string(
           "usage: orvhost plot MODULE INPUT -o OUT [--trace TRACE] [--host-version N]\n"
-          "                    [--fill BYTE] [--stack-skew 0|4|8|12] ") +
+          "                    [--fill BYTE] [--stack-skew 0|4|8|12]\n                    ") +
       orvhost::drawingOptionsUsage() + "\n       " +
       (orvhost::importUsageText().c_str() + std::strlen("usage: "));
   return text;

@@ -146,7 +146,8 @@ int runPlotFile(const std::string& module, std::uint32_t hostVersion,
 
 const std::string& importUsageText() {
   static const std::string text =
-      std::string("usage: orvhost import DRAWING -o JOURNAL ") + drawingOptionsUsage() + "\n";
+      std::string("usage: orvhost import DRAWING -o JOURNAL\n                      ") +
+      drawingOptionsUsage() + "\n";
   return text;
 }
 
