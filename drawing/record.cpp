@@ -129,7 +129,8 @@ std::string temporaryName() {
 
 }  // namespace
 
-Record::Record(std::size_t memoryBound) : memoryBound_(memoryBound) {}
+Record::Record(std::size_t memoryBound, std::filesystem::path folder)
+    : memoryBound_(memoryBound), folder_(std::move(folder)) {}
 
 Record::~Record() {
   clear();
@@ -182,7 +183,8 @@ void Record::spill() {
   if (!complete()) return;
   if (!file_.is_open()) {
     std::error_code error;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path(error);
+    const std::filesystem::path dir =
+        folder_.empty() ? std::filesystem::temp_directory_path(error) : folder_;
     if (error) {
       failure_ = "no temporary directory: " + error.message();
       used_ = 0;

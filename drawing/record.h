@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <span>
@@ -35,7 +36,8 @@ class Record : public Sink {
  public:
   static constexpr std::size_t kDefaultMemoryBound = 256 * 1024;
 
-  explicit Record(std::size_t memoryBound = kDefaultMemoryBound);
+  // `folder`: where the temporary file goes; empty, the system's temporary folder.
+  explicit Record(std::size_t memoryBound = kDefaultMemoryBound, std::filesystem::path folder = {});
   ~Record() override;
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
@@ -88,6 +90,7 @@ class Record : public Sink {
             const std::function<bool(std::uint64_t)>& between, std::uint64_t base, bool& stopped);
 
   std::size_t memoryBound_;
+  std::filesystem::path folder_;
   std::vector<std::uint8_t> buffer_;  // calls not yet in the file: the first used_ bytes
   std::size_t used_ = 0;
   std::uint64_t calls_ = 0;

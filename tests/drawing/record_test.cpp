@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -137,17 +138,25 @@ TEST(Record, BetweenStopsTheReplay) {
 }
 
 TEST(Record, ClearForgetsTheCallsAndTheFile) {
-  const auto files = [] {
+  // A folder of the test's own: other tests (and other builds) running beside it spill records
+  // too.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("orv-record-test-" +
+       std::to_string(std::chrono::system_clock::now().time_since_epoch().count()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto files = [&] {
     std::size_t n = 0;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       if (entry.path().filename().string().rfind("orv-drawing-", 0) == 0) ++n;
     }
     return n;
   };
   const std::size_t before = files();
+  EXPECT_EQ(before, 0u);
   {
-    drawing::Record record(16);
+    drawing::Record record(16, folder);
     draw(record, 10);
     ASSERT_TRUE(record.spilled());
     EXPECT_EQ(files(), before + 1);
@@ -159,6 +168,7 @@ TEST(Record, ClearForgetsTheCallsAndTheFile) {
     EXPECT_EQ(files(), before + 1);
   }
   EXPECT_EQ(files(), before);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
