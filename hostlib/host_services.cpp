@@ -29,8 +29,13 @@ using orvhost::hostState;
 
 PlotStat* plotStatP = &hostState().plotStat;
 
+namespace {
+// The state, for the calls of every few bytes (set as the library loads, as plotStatP is).
+orvhost::HostState& gHost = hostState();
+}  // namespace
+
 std::int32_t ORV_CDECL orvPlot_writeCommand(const void* bytes, std::int32_t count) {
-  auto& host = hostState();
+  auto& host = gHost;
   if (count <= 0 || bytes == nullptr) {
     host.traceLine("write");
     return 0;

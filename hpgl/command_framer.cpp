@@ -59,6 +59,28 @@ void CommandFramer::feed(std::span<const std::uint8_t> bytes) {
     }
     if (state_ == State::PARAMETERS) {
       // The digits of numbers, the bulk of most plot files, without the full state machine.
+      if (i < bytes.size() && isDigit(bytes[i]) && mantissa_ == 0 && mantissaDigits_ == 0) {
+        // The first digits of a number, up to nine, gathered in 32 bits: the same mantissa,
+        // count and scale as digit() for each of them.
+        if (!numberOpen_) {
+          numberOpen_ = true;
+          numberOffset_ = offset_;
+        }
+        numberDigits_ = true;
+        std::uint32_t value = 0;
+        int significant = 0;
+        std::size_t j = i;
+        const std::size_t end = bytes.size() - i > 9 ? i + 9 : bytes.size();
+        for (; j < end && isDigit(bytes[j]); ++j) {
+          value = value * 10 + static_cast<std::uint32_t>(bytes[j] - '0');
+          if (value != 0) ++significant;
+        }
+        mantissa_ = value;
+        mantissaDigits_ = significant;
+        if (numberPoint_) scale10_ -= static_cast<int>(j - i);
+        offset_ += j - i;
+        i = j;
+      }
       while (i < bytes.size() && isDigit(bytes[i])) {
         digit(bytes[i]);
         ++offset_;

@@ -28,6 +28,10 @@ bool OutputFile::open(const std::string& path, std::string& error) {
 #endif
   temporary_ = pathFromUtf8(path);
   temporary_ += "." + std::to_string(process) + ".part";
+  // Set before the file is opened, as the stream takes it only then; not cleared, and only the
+  // pages written are touched.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  out_.rdbuf()->pubsetbuf(buffer_.get(), static_cast<std::streamsize>(kBufferSize));
   out_.open(temporary_, std::ios::binary | std::ios::trunc);
   if (!out_) {
     error = "cannot write " + escapeForDisplay(path);

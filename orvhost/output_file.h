@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace orvhost {
@@ -29,6 +30,10 @@ class OutputFile {
  private:
   std::string path_;
   std::filesystem::path temporary_;
+  // The stream's buffer: the bytes go to the file in blocks of kBufferSize (a journal is
+  // written a few bytes a call).
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+  std::unique_ptr<char[]> buffer_;
   std::ofstream out_;
   bool open_ = false;
 };

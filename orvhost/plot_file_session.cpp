@@ -146,12 +146,17 @@ bool PlotFileSession::readPass(const drawing::Sheet& sheet, bool clip, drawing::
   source = openSource(format_, readerDevice(sheet, clip, request_, format_), placement_.scale,
                       layoutBlock_, viewports_, measuring_, dxfCut_, sink);
   drawing::Source& reader = *source;
-  std::vector<char> piece(kPieceSize);
+  // A piece no larger than the file (a small drawing touches no more memory than it needs),
+  // and not cleared: every byte handed on is read into it first.
+  const std::size_t pieceSize =
+      size_ > 0 ? static_cast<std::size_t>(std::min<std::uint64_t>(size_ + 1, kPieceSize))
+                : kPieceSize;
+  const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(pieceSize);
   while (in) {
-    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    in.read(piece.get(), static_cast<std::streamsize>(pieceSize));
     const std::streamsize got = in.gcount();
     if (got <= 0) break;
-    reader.feed(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(piece.data()),
+    reader.feed(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(piece.get()),
                                               static_cast<std::size_t>(got)));
     if (afterPiece && !afterPiece(error)) return false;
     meter_.update(reader.bytesRead(), pages ? pages() : reader.tally().pages);
