@@ -247,8 +247,9 @@ void ReorderSink::orderPen(std::uint16_t pen) {
   // drawn as one), each entered at either end, in a plain nearest-neighbour walk: joining, free
   // entries and the improvement nearly always travel less, but where they do not (a walk can be
   // led astray by the ties of a regular hatch), the plain walk is drawn, so that the order never
-  // travels more than it.
-  {
+  // travels more than it. Not for a set beyond the improvement's full reach (a window of a huge
+  // page), where a second walk would cost more than it could save.
+  if (ids.size() <= limits_.budget.exactUpTo) {
     Chains strokes;
     OrderItems plain;
     const auto isPath = [](const HeldPath& p) {
