@@ -220,8 +220,13 @@ void EntityPainter::Stream::record(const Record& r) {
   EntityPainter& p = painter_;
   if (open_ == Open::POLYLINE) {
     if (r.type == "VERTEX") {
-      if (vertices_.size() < kMaxVertices) {
-        vertices_.push_back(r);
+      if (vertexCount_ < kMaxVertices) {
+        if (vertexCount_ < vertices_.size()) {
+          vertices_[vertexCount_] = r;
+        } else {
+          vertices_.push_back(r);
+        }
+        ++vertexCount_;
       } else if (!verticesCut_) {
         verticesCut_ = true;
         p.warn(polyline_,
@@ -230,9 +235,9 @@ void EntityPainter::Stream::record(const Record& r) {
       return;
     }
     if (r.type != "SEQEND") p.warn(polyline_, "no SEQEND after its vertices");
-    p.polyline(polyline_, vertices_, context_);
+    p.polyline(polyline_, {vertices_.data(), vertexCount_}, context_);
     open_ = Open::NONE;
-    vertices_.clear();
+    vertexCount_ = 0;
     verticesCut_ = false;
     if (r.type == "SEQEND") return;
   } else if (open_ == Open::ATTRIBS) {
@@ -266,10 +271,10 @@ void EntityPainter::Stream::record(const Record& r) {
 void EntityPainter::Stream::finish() {
   if (open_ == Open::POLYLINE) {
     painter_.warn(polyline_, "no SEQEND after its vertices");
-    painter_.polyline(polyline_, vertices_, context_);
+    painter_.polyline(polyline_, {vertices_.data(), vertexCount_}, context_);
   }
   open_ = Open::NONE;
-  vertices_.clear();
+  vertexCount_ = 0;
 }
 
 void EntityPainter::entity(const Record& r, const PaintContext& c) {
@@ -549,7 +554,7 @@ void EntityPainter::lwpolyline(const Record& r, const PaintContext& c, const Sty
   polyline(head, vertices, c);
 }
 
-void EntityPainter::polyline(const Record& head, const std::vector<Record>& vertices,
+void EntityPainter::polyline(const Record& head, std::span<const Record> vertices,
                              const PaintContext& c) {
   const Style s = styleOf(head, c);
   if (!s.visible) {

@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "dash_pattern.h"
 #include "drawing_tables.h"
 #include "stroke_output.h"
+#include "text_strokes.h"
 
 namespace dxf {
 
@@ -89,7 +91,10 @@ class EntityPainter {
     enum class Open { NONE, POLYLINE, ATTRIBS } open_ = Open::NONE;
     Record polyline_;
     std::vector<Affine> attribPlaces_;  // of an array insert's ATTRIBs: one for each cell
+    // The open polyline's vertices: the first vertexCount_ (the records after them are kept
+    // for their storage, so that the next polyline's vertices are copied into it).
     std::vector<Record> vertices_;
+    std::size_t vertexCount_ = 0;
     bool verticesCut_ = false;
   };
 
@@ -106,7 +111,7 @@ class EntityPainter {
   // Sets the dash pattern of the entity about to be drawn, in plotter units.
   void setDashes(const Record& r, const PaintContext& c);
   void entity(const Record& r, const PaintContext& c);
-  void polyline(const Record& head, const std::vector<Record>& vertices, const PaintContext& c);
+  void polyline(const Record& head, std::span<const Record> vertices, const PaintContext& c);
   void insert(const Record& r, const PaintContext& c);
   // Where an insert's ATTRIBs go (drawn at the first cell of an array): one transform for each
   // cell of the array.
@@ -138,7 +143,8 @@ class EntityPainter {
   bool bad_ = false;                  // the entity being drawn had a point out of range
   std::vector<const Block*> active_;  // the blocks being drawn, outermost first
   std::vector<drawing::Point2> flat_;
-  DashPattern dashes_;  // of the entity being drawn
+  StrokeList textStrokes_;  // the strokes of the text being drawn
+  DashPattern dashes_;      // of the entity being drawn
 };
 
 }  // namespace dxf
