@@ -63,7 +63,8 @@ void EntityPainter::text(const Record& r, const PaintContext& c) {
   if (v == 1) dy = height * 7.0 / 21.0;
   if (v == 2) dy = -height / 2;
   if (v == 3) dy = -height;
-  std::vector<std::vector<Point3>> strokes;
+  StrokeList& strokes = textStrokes_;
+  strokes.clear();
   double advance = 0.0;
   counts_.missingGlyphs += static_cast<std::uint64_t>(
       lineStrokes(s, height, widthFactor, std::tan(std::clamp(oblique, -85.0, 85.0) * kDegree),
@@ -153,7 +154,8 @@ void EntityPainter::mtext(const Record& r, const PaintContext& c) {
     const double w = lineWidth(lines[i], height, widthFactor);
     const double dx = column == 0 ? 0.0 : column == 1 ? -w / 2 : -w;
     const double baseline = top - height - pitch * static_cast<double>(i);
-    std::vector<std::vector<Point3>> strokes;
+    StrokeList& strokes = textStrokes_;
+    strokes.clear();
     double advance = 0.0;
     counts_.missingGlyphs += static_cast<std::uint64_t>(
         lineStrokes(lines[i], height, widthFactor, 0.0, strokes, advance));
