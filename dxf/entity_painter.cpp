@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "curves.h"
 #include "polygon_fill.h"
 #include "text_strokes.h"
 
 namespace dxf {
+
+using namespace std::literals;
 
 namespace {
 
@@ -47,34 +50,34 @@ class SpansToOutput : public drawing::SpanEmitter {
 
 // The skipped kinds: drawn by no plot of a wire drawing (solids, images, frames).
 bool neverDrawn(const std::string& type) {
-  static const char* const kTypes[] = {"3DSOLID",
-                                       "BODY",
-                                       "REGION",
-                                       "SURFACE",
-                                       "PLANESURFACE",
-                                       "EXTRUDEDSURFACE",
-                                       "LOFTEDSURFACE",
-                                       "REVOLVEDSURFACE",
-                                       "SWEPTSURFACE",
-                                       "IMAGE",
-                                       "OLEFRAME",
-                                       "OLE2FRAME",
-                                       "PDFUNDERLAY",
-                                       "DWFUNDERLAY",
-                                       "DGNUNDERLAY",
-                                       "LIGHT",
-                                       "SUN",
-                                       "MESH",
-                                       "XLINE",
-                                       "RAY",
-                                       "SHAPE",
-                                       "TOLERANCE",
-                                       "ARCALIGNEDTEXT",
-                                       "ACAD_PROXY_ENTITY",
-                                       "MLINE",
-                                       "SECTION",
-                                       "ACIDBLOCKREFERENCE"};
-  for (const char* t : kTypes) {
+  static constexpr std::string_view kTypes[] = {"3DSOLID",
+                                                "BODY",
+                                                "REGION",
+                                                "SURFACE",
+                                                "PLANESURFACE",
+                                                "EXTRUDEDSURFACE",
+                                                "LOFTEDSURFACE",
+                                                "REVOLVEDSURFACE",
+                                                "SWEPTSURFACE",
+                                                "IMAGE",
+                                                "OLEFRAME",
+                                                "OLE2FRAME",
+                                                "PDFUNDERLAY",
+                                                "DWFUNDERLAY",
+                                                "DGNUNDERLAY",
+                                                "LIGHT",
+                                                "SUN",
+                                                "MESH",
+                                                "XLINE",
+                                                "RAY",
+                                                "SHAPE",
+                                                "TOLERANCE",
+                                                "ARCALIGNEDTEXT",
+                                                "ACAD_PROXY_ENTITY",
+                                                "MLINE",
+                                                "SECTION",
+                                                "ACIDBLOCKREFERENCE"};
+  for (const std::string_view t : kTypes) {
     if (type == t) return true;
   }
   return false;
@@ -119,14 +122,14 @@ void EntityPainter::path(const std::vector<Point3>& points, const Affine& m, boo
 std::string EntityPainter::lineTypeOf(const Record& r, const PaintContext& c) const {
   std::string name = r.text(6);
   const std::string key = tableKey(name);
-  if (key.empty() || key == "BYLAYER") {
+  if (key.empty() || key == "BYLAYER"sv) {
     std::string layer = r.text(8);
     if (layer.empty()) layer = "0";
-    if (c.inBlock && layer == "0") layer = c.layer;
+    if (c.inBlock && layer == "0"sv) layer = c.layer;
     const Layer* l = tables_.layer(layer);
     return l != nullptr ? l->linetype : std::string();
   }
-  if (key == "BYBLOCK") return c.byBlockLineType;
+  if (key == "BYBLOCK"sv) return c.byBlockLineType;
   return name;
 }
 
@@ -186,7 +189,7 @@ EntityPainter::Style EntityPainter::styleOf(const Record& r, const PaintContext&
                                             std::string* layerOut) const {
   std::string layer = r.text(8);
   if (layer.empty()) layer = "0";
-  if (c.inBlock && layer == "0") layer = c.layer;
+  if (c.inBlock && layer == "0"sv) layer = c.layer;
   static const Layer kNoLayer;
   const Layer* found = tables_.layer(layer);
   const Layer& l = found != nullptr ? *found : kNoLayer;
@@ -219,7 +222,7 @@ EntityPainter::Style EntityPainter::styleOf(const Record& r, const PaintContext&
 void EntityPainter::Stream::record(const Record& r) {
   EntityPainter& p = painter_;
   if (open_ == Open::POLYLINE) {
-    if (r.type == "VERTEX") {
+    if (r.type == "VERTEX"sv) {
       if (vertexCount_ < kMaxVertices) {
         if (vertexCount_ < vertices_.size()) {
           vertices_[vertexCount_] = r;
@@ -234,14 +237,14 @@ void EntityPainter::Stream::record(const Record& r) {
       }
       return;
     }
-    if (r.type != "SEQEND") p.warn(polyline_, "no SEQEND after its vertices");
+    if (r.type != "SEQEND"sv) p.warn(polyline_, "no SEQEND after its vertices");
     p.polyline(polyline_, {vertices_.data(), vertexCount_}, context_);
     open_ = Open::NONE;
     vertexCount_ = 0;
     verticesCut_ = false;
-    if (r.type == "SEQEND") return;
+    if (r.type == "SEQEND"sv) return;
   } else if (open_ == Open::ATTRIBS) {
-    if (r.type == "ATTRIB") {
+    if (r.type == "ATTRIB"sv) {
       PaintContext cell = context_;
       for (const Affine& place : attribPlaces_) {
         cell.toPlotter = place;
@@ -250,19 +253,19 @@ void EntityPainter::Stream::record(const Record& r) {
       return;
     }
     open_ = Open::NONE;
-    if (r.type == "SEQEND") return;
+    if (r.type == "SEQEND"sv) return;
   }
-  if (r.type == "POLYLINE") {
+  if (r.type == "POLYLINE"sv) {
     polyline_ = r;
     open_ = Open::POLYLINE;
     return;
   }
-  if (r.type == "SEQEND" || r.type == "VERTEX") {
+  if (r.type == "SEQEND"sv || r.type == "VERTEX"sv) {
     p.warn(r, "out of place (no POLYLINE or INSERT before it)");
     return;
   }
   p.entity(r, context_);
-  if ((r.type == "INSERT" || r.type == "MINSERT") && r.integer(66, 0) == 1) {
+  if ((r.type == "INSERT"sv || r.type == "MINSERT"sv) && r.integer(66, 0) == 1) {
     open_ = Open::ATTRIBS;
     attribPlaces_ = p.cellPlaces(r, context_);
   }
@@ -283,7 +286,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
     if (!c.paperSpace) ++counts_.paperSpace;
     return;
   }
-  if (t == "VIEWPORT") {
+  if (t == "VIEWPORT"sv) {
     // A layout's view of model space: its frame (the one of id 1 is the sheet itself).
     if (c.inBlock || !(c.paperSpace || c.anySpace) || r.integer(69, 2) == 1 ||
         r.integer(68, 1) == 0) {
@@ -310,7 +313,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
     return;
   }
   const Style s = styleOf(r, c);
-  const bool sequence = t == "INSERT" || t == "MINSERT" || t == "DIMENSION";
+  const bool sequence = t == "INSERT"sv || t == "MINSERT"sv || t == "DIMENSION"sv;
   if (!s.visible && !sequence) {
     ++counts_.hidden;
     return;
@@ -323,21 +326,21 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
   const double tol = options_.tolerance;
   std::vector<Point3> pts;
 
-  if (t == "LINE") {
+  if (t == "LINE"sv) {
     pts = {r.point(10), r.point(11)};
     if (!sane(pts[0]) || !sane(pts[1]))
       bad_ = true;
     else
       path(pts, c.toPlotter);
-  } else if (t == "POINT") {
+  } else if (t == "POINT"sv) {
     const Point3 p = r.point(10);
     if (!sane(p) || !out_.dot(c.toPlotter.flat(p))) bad_ = true;
-  } else if (t == "CIRCLE" || t == "ARC") {
+  } else if (t == "CIRCLE"sv || t == "ARC"sv) {
     const Point3 centre = r.point(10);
     const double radius = r.real(40);
     double start = 0.0;
     double sweep = 2 * kPi;
-    if (t == "ARC") {
+    if (t == "ARC"sv) {
       start = r.real(50) * kDegree;
       sweep = normalSweep(r.real(51) * kDegree - start, 2 * kPi);
     }
@@ -347,7 +350,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
       appendArc(centre, radius, start, sweep, paperScale(ocs), tol, pts);
       path(pts, ocs);
     }
-  } else if (t == "ELLIPSE") {
+  } else if (t == "ELLIPSE"sv) {
     const Point3 centre = r.point(10);
     const Point3 major = r.point(11);
     const double ratio = r.real(40, 1.0);
@@ -365,9 +368,9 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
                     pts);
       path(pts, c.toPlotter);
     }
-  } else if (t == "LWPOLYLINE") {
+  } else if (t == "LWPOLYLINE"sv) {
     lwpolyline(r, c, s);
-  } else if (t == "SPLINE" || t == "HELIX") {
+  } else if (t == "SPLINE"sv || t == "HELIX"sv) {
     Nurbs n;
     n.degree = static_cast<int>(r.integer(71, 3));
     std::vector<Point3> fit;
@@ -412,7 +415,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
       appendThroughPoints(fit, (r.integer(70, 0) & 1) != 0, scale, tol, pts);
       path(pts, c.toPlotter);
     }
-  } else if (t == "3DFACE") {
+  } else if (t == "3DFACE"sv) {
     const Point3 q[4] = {r.point(10), r.point(11), r.point(12), r.point(13)};
     const std::int64_t hidden = r.integer(70, 0);
     for (int e = 0; e < 4; ++e) {
@@ -422,16 +425,16 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
       if ((hidden >> e) & 1) continue;
       path({q[e], q[(e + 1) % 4]}, c.toPlotter);
     }
-  } else if (t == "SOLID" || t == "TRACE") {
+  } else if (t == "SOLID"sv || t == "TRACE"sv) {
     Point3 q[4] = {r.point(10), r.point(11), r.point(12), r.point(13)};
     if (!r.has(13)) q[3] = q[2];
     for (const Point3& p : q) {
       if (!sane(p)) bad_ = true;
     }
     if (!bad_) fill({{q[0], q[1], q[3], q[2]}}, ocs, s.width, true);
-  } else if (t == "INSERT" || t == "MINSERT") {
+  } else if (t == "INSERT"sv || t == "MINSERT"sv) {
     insert(r, c);
-  } else if (t == "DIMENSION") {
+  } else if (t == "DIMENSION"sv) {
     const Block* b = tables_.block(r.text(2));
     if (b == nullptr) {
       warn(r, "its block " + r.text(2) + " is not in the file: not drawn");
@@ -442,17 +445,17 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
       return;
     }
     drawBlock(*b, compose(c.toPlotter, translation(Point3{} - Point3{})), r, c);
-  } else if (t == "TEXT" || t == "ATTRIB" || t == "ATTDEF") {
-    if (t == "ATTDEF" && !(c.inBlock && (r.integer(70, 0) & 2) != 0)) return;
-    if (t == "ATTRIB" && (r.integer(70, 0) & 1) != 0) return;
+  } else if (t == "TEXT"sv || t == "ATTRIB"sv || t == "ATTDEF"sv) {
+    if (t == "ATTDEF"sv && !(c.inBlock && (r.integer(70, 0) & 2) != 0)) return;
+    if (t == "ATTRIB"sv && (r.integer(70, 0) & 1) != 0) return;
     text(r, c);
-  } else if (t == "MTEXT") {
+  } else if (t == "MTEXT"sv) {
     mtext(r, c);
-  } else if (t == "HATCH") {
+  } else if (t == "HATCH"sv) {
     hatch(r, c, s);
-  } else if (t == "MULTILEADER" || t == "MLEADER") {
+  } else if (t == "MULTILEADER"sv || t == "MLEADER"sv) {
     mleader(r, c);
-  } else if (t == "LEADER") {
+  } else if (t == "LEADER"sv) {
     for (std::size_t i = 0; i < r.groups.size(); ++i) {
       if (r.groups[i].code != 10) continue;
       Point3 p{realOf(r.groups[i]), 0, 0};
@@ -462,7 +465,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
       pts.push_back(p);
     }
     if (!bad_) path(pts, c.toPlotter);
-  } else if (t == "WIPEOUT") {
+  } else if (t == "WIPEOUT"sv) {
     const Point3 ins = r.point(10);
     const Point3 u = r.point(11);
     const Point3 v = r.point(12);
@@ -496,7 +499,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
     warn(r, "a coordinate or size is not finite or out of range: not drawn");
     return;
   }
-  if (t != "INSERT" && t != "MINSERT" && t != "DIMENSION") count(t);
+  if (t != "INSERT"sv && t != "MINSERT"sv && t != "DIMENSION"sv) count(t);
 }
 
 void EntityPainter::lwpolyline(const Record& r, const PaintContext& c, const Style& s) {
@@ -565,7 +568,7 @@ void EntityPainter::polyline(const Record& head, std::span<const Record> vertice
   bad_ = false;
   setDashes(head, c);
   const std::int64_t flags = head.integer(70, 0);
-  const bool lw = head.type == "LWPOLYLINE";
+  const bool lw = head.type == "LWPOLYLINE"sv;
   const bool closed = (flags & 1) != 0;
   std::vector<Point3> pts;
   for (const Record& v : vertices) {
@@ -794,11 +797,11 @@ void EntityPainter::drawBlock(const Block& b, const Affine& place, const Record&
   }
   PaintContext child;
   child.toPlotter = place;
-  child.byBlock = r.type == "DIMENSION" ? c.byBlock : c.byBlock;
+  child.byBlock = r.type == "DIMENSION"sv ? c.byBlock : c.byBlock;
   child.byBlockWeight = c.byBlockWeight;
   child.byBlockLineType = c.byBlockLineType;
   child.layer = c.layer.empty() ? r.text(8) : c.layer;
-  if (r.type == "DIMENSION") {
+  if (r.type == "DIMENSION"sv) {
     Colour colour;
     int weight = kWeightDefault;
     std::string layer;

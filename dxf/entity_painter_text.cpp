@@ -1,11 +1,14 @@
 // TEXT, ATTRIB, ATTDEF and MTEXT.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "entity_painter.h"
 #include "text_strokes.h"
 
 namespace dxf {
+
+using namespace std::literals;
 
 namespace {
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
@@ -25,7 +28,7 @@ void EntityPainter::text(const Record& r, const PaintContext& c) {
   double rotation = r.real(50, 0.0) * kDegree;
   const std::int64_t mirror = r.integer(71, 0);
   const std::int64_t h = r.integer(72, 0);
-  const std::int64_t v = r.type == "TEXT" ? r.integer(73, 0) : r.integer(74, 0);
+  const std::int64_t v = r.type == "TEXT"sv ? r.integer(73, 0) : r.integer(74, 0);
   Point3 at = r.point(10);
   const Point3 second = r.point(11, at);
   if (!std::isfinite(height) || !(std::fabs(height) <= kMaxHeight) || !std::isfinite(widthFactor) ||
