@@ -9,7 +9,7 @@ namespace dxf {
 namespace {
 
 bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+  return c == ' ' || (c >= '\t' && c <= '\r');  // tab, line feed, vertical tab, form feed, CR
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -74,24 +74,40 @@ constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 // `point` is -1 for an integer, else the digits after the point.
 bool plainDecimal(std::string_view t, bool& negative, std::uint64_t& digits, int& point,
                   int& count) {
-  std::size_t i = 0;
-  negative = !t.empty() && t[0] == '-';
-  if (negative) i = 1;
-  digits = 0;
-  point = -1;
-  count = 0;
-  for (; i < t.size(); ++i) {
-    const char c = t[i];
-    if (c >= '0' && c <= '9') {
-      if (++count > 18) return false;
-      digits = digits * 10 + static_cast<unsigned>(c - '0');
-      if (point >= 0) ++point;
-    } else if (c == '.' && point < 0) {
-      point = 0;
+  static constexpr std::uint32_t kTens[] = {1,      10,      100,      1000,      10000,
+                                            100000, 1000000, 10000000, 100000000, 1000000000};
+  const char* p = t.data();
+  const char* const end = p + t.size();
+  negative = p != end && *p == '-';
+  if (negative) ++p;
+  // Nine digits at a time fit 32 bits (cheaper than 64 on a 32-bit build).
+  std::uint32_t high = 0;
+  std::uint32_t low = 0;
+  int highCount = 0;
+  int lowCount = 0;
+  int after = -1;
+  for (; p != end; ++p) {
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (d < 10) {
+      if (highCount < 9) {
+        high = high * 10 + d;
+        ++highCount;
+      } else if (lowCount < 9) {
+        low = low * 10 + d;
+        ++lowCount;
+      } else {
+        return false;
+      }
+      if (after >= 0) ++after;
+    } else if (*p == '.' && after < 0) {
+      after = 0;
     } else {
       return false;
     }
   }
+  count = highCount + lowCount;
+  point = after;
+  digits = lowCount == 0 ? high : std::uint64_t{high} * kTens[lowCount] + low;
   return count > 0;
 }
 
@@ -231,7 +247,7 @@ void GroupReader::asciiLine() {
   haveCode_ = false;
   // String values keep their inner blanks; only the line end is taken off, and blanks at the
   // ends of numbers are stepped over when they are read.
-  pending_.text = line_;
+  pending_.text.swap(line_);  // line_ is cleared after this line
   handler_.group(pending_);
 }
 
