@@ -49,6 +49,7 @@ void turnSteps(double start, double sweep, int n, F at) {
 void appendArc(Point3 centre, double radius, double start, double sweep, double paperScale,
                double tolerance, std::vector<Point3>& out) {
   const int n = chordsFor(sweep, radius, paperScale, tolerance);
+  if (out.empty()) out.reserve(static_cast<std::size_t>(n) + 1);
   turnSteps(start, sweep, n, [&](double c, double s) {
     out.push_back({centre.x + radius * c, centre.y + radius * s, centre.z});
   });
