@@ -119,6 +119,26 @@ void EntityPainter::path(const std::vector<Point3>& points, const Affine& m, boo
   if (!out_.path(flat_)) bad_ = true;
 }
 
+const Layer* EntityPainter::layerNamed(std::string_view name) const {
+  if (lastLayer_ != nullptr && name == lastLayerName_) return lastLayer_;
+  const Layer* found = tables_.layer(name);
+  if (found != nullptr) {
+    lastLayerName_.assign(name);
+    lastLayer_ = found;
+  }
+  return found;
+}
+
+const LineType* EntityPainter::lineTypeNamed(std::string_view name) const {
+  if (lastLineType_ != nullptr && name == lastLineTypeName_) return lastLineType_;
+  const LineType* found = tables_.lineType(name);
+  if (found != nullptr) {
+    lastLineTypeName_.assign(name);
+    lastLineType_ = found;
+  }
+  return found;
+}
+
 std::string EntityPainter::lineTypeOf(const Record& r, const PaintContext& c) const {
   std::string name = r.text(6);
   const std::string key = tableKey(name);
@@ -126,7 +146,7 @@ std::string EntityPainter::lineTypeOf(const Record& r, const PaintContext& c) co
     std::string layer = r.text(8);
     if (layer.empty()) layer = "0";
     if (c.inBlock && layer == "0"sv) layer = c.layer;
-    const Layer* l = tables_.layer(layer);
+    const Layer* l = layerNamed(layer);
     return l != nullptr ? l->linetype : std::string();
   }
   if (key == "BYBLOCK"sv) return c.byBlockLineType;
@@ -135,7 +155,7 @@ std::string EntityPainter::lineTypeOf(const Record& r, const PaintContext& c) co
 
 void EntityPainter::setDashes(const Record& r, const PaintContext& c) {
   dashes_ = {};
-  const LineType* t = tables_.lineType(lineTypeOf(r, c));
+  const LineType* t = lineTypeNamed(lineTypeOf(r, c));
   if (t == nullptr || t->elements.empty()) return;
   // The pattern's lengths are drawing units, scaled by $LTSCALE and the entity's own scale, and
   // by the inserts it is drawn in.
@@ -191,7 +211,7 @@ EntityPainter::Style EntityPainter::styleOf(const Record& r, const PaintContext&
   if (layer.empty()) layer = "0";
   if (c.inBlock && layer == "0"sv) layer = c.layer;
   static const Layer kNoLayer;
-  const Layer* found = tables_.layer(layer);
+  const Layer* found = layerNamed(layer);
   const Layer& l = found != nullptr ? *found : kNoLayer;
   Style s;
   s.visible = !(l.off || l.frozen || l.noPlot) && r.integer(60, 0) != 1;
@@ -706,7 +726,7 @@ void EntityPainter::insert(const Record& r, const PaintContext& c) {
   int weight = kWeightDefault;
   std::string layer;
   const Style s = styleOf(r, c, &colour, &weight, &layer);
-  const Layer* l = tables_.layer(layer);
+  const Layer* l = layerNamed(layer);
   if (l != nullptr && (l->frozen || l->noPlot)) {
     ++counts_.hidden;
     return;

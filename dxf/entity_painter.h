@@ -15,6 +15,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dash_pattern.h"
@@ -132,6 +133,10 @@ class EntityPainter {
   double paperScale(const Affine& m) const;
   void warn(const Record& r, const std::string& message);
   void count(const std::string& type) { ++counts_.drawn[type]; }
+  // tables_.layer() and tables_.lineType(), the last name found remembered (entity after
+  // entity names the same ones; a table's entries stay where they are once made).
+  const Layer* layerNamed(std::string_view name) const;
+  const LineType* lineTypeNamed(std::string_view name) const;
 
   const DrawingTables& tables_;
   StrokeOutput& out_;
@@ -143,6 +148,10 @@ class EntityPainter {
   bool bad_ = false;                  // the entity being drawn had a point out of range
   std::vector<const Block*> active_;  // the blocks being drawn, outermost first
   std::vector<drawing::Point2> flat_;
+  mutable std::string lastLayerName_;
+  mutable const Layer* lastLayer_ = nullptr;
+  mutable std::string lastLineTypeName_;
+  mutable const LineType* lastLineType_ = nullptr;
   StrokeList textStrokes_;  // the strokes of the text being drawn
   DashPattern dashes_;      // of the entity being drawn
 };
