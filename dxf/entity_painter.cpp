@@ -119,6 +119,22 @@ void EntityPainter::path(const std::vector<Point3>& points, const Affine& m, boo
   if (!out_.path(flat_)) bad_ = true;
 }
 
+bool EntityPainter::insideMeasured(Point3 lo, Point3 hi, const Affine& m) const {
+  if (!options_.measuring || !out_.tally().hasInk) return false;
+  const drawing::Rect& b = out_.tally().inkBounds;
+  // Well above the rounding of the points as they would be drawn.
+  const double e = 1e-9 * std::max({std::fabs(b.xMin), std::fabs(b.xMax), std::fabs(b.yMin),
+                                    std::fabs(b.yMax), 1.0});
+  for (int i = 0; i < 8; ++i) {
+    const drawing::Point2 q = m.flat(
+        {(i & 1) != 0 ? hi.x : lo.x, (i & 2) != 0 ? hi.y : lo.y, (i & 4) != 0 ? hi.z : lo.z});
+    if (!(q.x >= b.xMin + e && q.x <= b.xMax - e && q.y >= b.yMin + e && q.y <= b.yMax - e)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 const Layer* EntityPainter::layerNamed(std::string_view name) const {
   if (lastLayer_ != nullptr && name == lastLayerName_) return lastLayer_;
   const Layer* found = tables_.layer(name);
@@ -364,8 +380,13 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
       start = r.real(50) * kDegree;
       sweep = normalSweep(r.real(51) * kDegree - start, 2 * kPi);
     }
+    // The circle's square, widened by more than the chords' rounding.
+    const double reach = radius * (1.0 + 1e-6);
     if (!sane(centre) || !sane(radius) || !sane(start) || !(radius > 0.0)) {
       bad_ = true;
+    } else if (insideMeasured({centre.x - reach, centre.y - reach, centre.z},
+                              {centre.x + reach, centre.y + reach, centre.z}, ocs)) {
+      // Measuring, and within the extent so far.
     } else {
       appendArc(centre, radius, start, sweep, paperScale(ocs), tol, pts);
       path(pts, ocs);

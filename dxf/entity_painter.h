@@ -131,6 +131,13 @@ class EntityPainter {
   void fill(const std::vector<std::vector<Point3>>& loops, const Affine& m, double width,
             bool outline);
   double paperScale(const Affine& m) const;
+  // A measuring reading: whether the box lo..hi (entity coordinates, the entity drawn within
+  // it) seen through `m` lies inside the ink measured so far, by a margin, so that drawing the
+  // entity cannot change the extent (and it need not be drawn). False when not measuring.
+  bool insideMeasured(Point3 lo, Point3 hi, const Affine& m) const;
+  // The strokes of a text through `m` (a measuring reading: none when they are all inside the
+  // extent so far).
+  void drawStrokes(const StrokeList& strokes, const Affine& m);
   void warn(const Record& r, const std::string& message);
   void count(const std::string& type) { ++counts_.drawn[type]; }
   // tables_.layer() and tables_.lineType(), the last name found remembered (entity after

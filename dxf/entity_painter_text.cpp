@@ -77,7 +77,23 @@ void EntityPainter::text(const Record& r, const PaintContext& c) {
               compose(compose(translation(at), rotationZ(rotation)),
                       compose(scaling((mirror & 2) ? -1.0 : 1.0, (mirror & 4) ? -1.0 : 1.0, 1.0),
                               translation({dx, dy, 0}))));
-  for (const auto& stroke : strokes) path(stroke, place);
+  drawStrokes(strokes, place);
+}
+
+void EntityPainter::drawStrokes(const StrokeList& strokes, const Affine& m) {
+  if (options_.measuring && strokes.size() > 0) {
+    // The box of the points: the whole text need not be drawn when it is inside the extent.
+    Point3 lo{INFINITY, INFINITY, 0};
+    Point3 hi{-INFINITY, -INFINITY, 0};
+    for (const std::vector<Point3>& stroke : strokes) {
+      for (const Point3& p : stroke) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+      }
+    }
+    if (insideMeasured(lo, hi, m)) return;
+  }
+  for (const std::vector<Point3>& stroke : strokes) path(stroke, m);
 }
 
 void EntityPainter::mtext(const Record& r, const PaintContext& c) {
@@ -163,7 +179,7 @@ void EntityPainter::mtext(const Record& r, const PaintContext& c) {
     counts_.missingGlyphs += static_cast<std::uint64_t>(
         lineStrokes(lines[i], height, widthFactor, 0.0, strokes, advance));
     const Affine linePlace = compose(place, translation({dx, baseline, 0}));
-    for (const auto& stroke : strokes) path(stroke, linePlace);
+    drawStrokes(strokes, linePlace);
   }
 }
 
