@@ -698,6 +698,30 @@ void EntityPainter::polyline(const Record& head, std::span<const Record> vertice
   bool wide = false;
   for (const V& v : vs) wide = wide || v.w0 > 0.0 || v.w1 > 0.0;
   const std::size_t segments = closed ? vs.size() : vs.size() - 1;
+  if (!wide && options_.measuring) {
+    // A bulge's arc lies within half its chord times max(1, |bulge|) of the chord's middle:
+    // the polyline need not be drawn when all that is inside the extent so far.
+    Point3 lo = vs[0].p;
+    Point3 hi = vs[0].p;
+    for (std::size_t i = 0; i < vs.size(); ++i) {
+      const V& a = vs[i];
+      const V& b = vs[(i + 1) % vs.size()];
+      const double bulge = i < segments && sane(a.bulge) ? std::fabs(a.bulge) : 0.0;
+      const Point3 mid =
+          i < segments ? Point3{(a.p.x + b.p.x) / 2, (a.p.y + b.p.y) / 2, a.p.z} : a.p;
+      const double reach = i < segments ? std::hypot(b.p.x - a.p.x, b.p.y - a.p.y) / 2 *
+                                              std::max(1.0, bulge) * (1.0 + 1e-6)
+                                        : 0.0;
+      lo = {std::min({lo.x, a.p.x, mid.x - reach}), std::min({lo.y, a.p.y, mid.y - reach}),
+            std::min(lo.z, a.p.z)};
+      hi = {std::max({hi.x, a.p.x, mid.x + reach}), std::max({hi.y, a.p.y, mid.y + reach}),
+            std::max(hi.z, a.p.z)};
+    }
+    if (insideMeasured(lo, hi, m)) {
+      count(lw ? "LWPOLYLINE" : "POLYLINE");
+      return;
+    }
+  }
   if (!wide) {
     pts.push_back(vs[0].p);
     for (std::size_t i = 0; i < segments; ++i) {
