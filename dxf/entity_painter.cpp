@@ -358,7 +358,6 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
   bad_ = false;
   setDashes(r, c);
   const Affine ocs = compose(c.toPlotter, ocsToWorld(extrusionOf(r)));
-  const double scale = paperScale(c.toPlotter);
   const double tol = options_.tolerance;
   std::vector<Point3> pts;
 
@@ -405,8 +404,8 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
         !(length(major) > 0.0)) {
       bad_ = true;
     } else {
-      appendEllipse(centre, major, minor, start, normalSweep(end - start, 2 * kPi), scale, tol,
-                    pts);
+      appendEllipse(centre, major, minor, start, normalSweep(end - start, 2 * kPi),
+                    paperScale(c.toPlotter), tol, pts);
       path(pts, c.toPlotter);
     }
   } else if (t == "LWPOLYLINE"sv) {
@@ -445,7 +444,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
     if (!ok) {
       bad_ = true;
     } else if (!n.control.empty()) {
-      if (!appendNurbs(n, scale, tol, pts)) {
+      if (!appendNurbs(n, paperScale(c.toPlotter), tol, pts)) {
         warn(r,
              "malformed (degree, knots or control points do not agree): drawn through its "
              "control points");
@@ -453,7 +452,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
       }
       path(pts, c.toPlotter);
     } else if (!fit.empty()) {
-      appendThroughPoints(fit, (r.integer(70, 0) & 1) != 0, scale, tol, pts);
+      appendThroughPoints(fit, (r.integer(70, 0) & 1) != 0, paperScale(c.toPlotter), tol, pts);
       path(pts, c.toPlotter);
     }
   } else if (t == "3DFACE"sv) {
