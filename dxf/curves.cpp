@@ -32,8 +32,10 @@ void turnSteps(double start, double sweep, int n, F at) {
   const double sn = std::sin(step);
   double c = 1.0;
   double s = 0.0;
+  // At a start of +0 the unit vector is (1, 0) already, as cos and sin give it.
+  const bool startsAtZero = start == 0.0 && !std::signbit(start);
   for (int i = 0; i <= n; ++i) {
-    if (i % 32 == 0 || i == n) {
+    if ((i % 32 == 0 || i == n) && !(i == 0 && startsAtZero)) {
       const double t = start + sweep * i / n;
       c = std::cos(t);
       s = std::sin(t);
@@ -49,6 +51,7 @@ void turnSteps(double start, double sweep, int n, F at) {
 void appendArc(Point3 centre, double radius, double start, double sweep, double paperScale,
                double tolerance, std::vector<Point3>& out) {
   const int n = chordsFor(sweep, radius, paperScale, tolerance);
+  if (out.empty()) out.reserve(static_cast<std::size_t>(n) + 1);
   turnSteps(start, sweep, n, [&](double c, double s) {
     out.push_back({centre.x + radius * c, centre.y + radius * s, centre.z});
   });

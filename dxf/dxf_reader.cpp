@@ -1,12 +1,15 @@
 #include "dxf_reader.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "drawing_units.h"
 #include "number_text.h"
 #include "sheet.h"
 
 namespace dxf {
+
+using namespace std::literals;
 
 namespace {
 std::string trimmedText(const std::string& s) {
@@ -47,7 +50,7 @@ void Reader::group(const Group& g) {
       expectName_ = false;
       section_ = Section::OTHER;
     }
-    if (type == "SECTION") {
+    if (type == "SECTION"sv) {
       if (section_ != Section::NONE) {
         warnAt(g.at, "SECTION before the ENDSEC of the section before it");
         if (section_ == Section::ENTITIES) endEntities();
@@ -58,7 +61,7 @@ void Reader::group(const Group& g) {
       ++sections_;
       return;
     }
-    if (type == "ENDSEC") {
+    if (type == "ENDSEC"sv) {
       if (section_ == Section::NONE) warnAt(g.at, "ENDSEC outside a section");
       if (section_ == Section::ENTITIES) endEntities();
       if (section_ == Section::BLOCKS && block_ != nullptr) {
@@ -68,7 +71,7 @@ void Reader::group(const Group& g) {
       section_ = Section::NONE;
       return;
     }
-    if (type == "EOF") {
+    if (type == "EOF"sv) {
       if (section_ != Section::NONE) warnAt(g.at, "EOF before ENDSEC");
       if (section_ == Section::ENTITIES) endEntities();
       section_ = Section::NONE;
@@ -94,12 +97,12 @@ void Reader::group(const Group& g) {
       return;
     }
     const std::string name = trimmedText(g.text);
-    section_ = name == "HEADER"     ? Section::HEADER
-               : name == "TABLES"   ? Section::TABLES
-               : name == "BLOCKS"   ? Section::BLOCKS
-               : name == "ENTITIES" ? Section::ENTITIES
-               : name == "OBJECTS"  ? Section::OBJECTS
-                                    : Section::OTHER;
+    section_ = name == "HEADER"sv     ? Section::HEADER
+               : name == "TABLES"sv   ? Section::TABLES
+               : name == "BLOCKS"sv   ? Section::BLOCKS
+               : name == "ENTITIES"sv ? Section::ENTITIES
+               : name == "OBJECTS"sv  ? Section::OBJECTS
+                                      : Section::OTHER;
     if (section_ == Section::ENTITIES) startEntities();
     return;
   }
@@ -128,17 +131,17 @@ void Reader::headerGroup(const Group& g) {
   const std::string& v = headerVariable_;
   std::int64_t i = 0;
   double d = 0.0;
-  if (v == "$ACADVER" && g.code == 1) {
+  if (v == "$ACADVER"sv && g.code == 1) {
     tables_.version = trimmedText(g.text);
-  } else if (v == "$INSUNITS" && g.code == 70 && g.integer(i)) {
+  } else if (v == "$INSUNITS"sv && g.code == 70 && g.integer(i)) {
     tables_.insunits = static_cast<int>(i);
-  } else if (v == "$MEASUREMENT" && g.code == 70 && g.integer(i)) {
+  } else if (v == "$MEASUREMENT"sv && g.code == 70 && g.integer(i)) {
     tables_.measurement = static_cast<int>(i);
-  } else if (v == "$LTSCALE" && g.code == 40 && g.real(d) && std::isfinite(d) && d > 0) {
+  } else if (v == "$LTSCALE"sv && g.code == 40 && g.real(d) && std::isfinite(d) && d > 0) {
     tables_.ltscale = d;
-  } else if (v == "$CELTSCALE" && g.code == 40 && g.real(d) && std::isfinite(d) && d > 0) {
+  } else if (v == "$CELTSCALE"sv && g.code == 40 && g.real(d) && std::isfinite(d) && d > 0) {
     tables_.celtscale = d;
-  } else if (v == "$DWGCODEPAGE" && g.code == 3) {
+  } else if (v == "$DWGCODEPAGE"sv && g.code == 3) {
     const std::string page = trimmedText(g.text);
     const std::size_t us = page.rfind('_');
     std::int64_t number = 0;
@@ -151,7 +154,7 @@ void Reader::headerGroup(const Group& g) {
 
 void Reader::tableEntry(const Record& r) {
   const std::string name = r.text(2);
-  if (tableName_ == "LAYER" && r.type == "LAYER") {
+  if (tableName_ == "LAYER"sv && r.type == "LAYER"sv) {
     Layer l;
     const std::int64_t colour = r.integer(62, 7);
     l.off = colour < 0;
@@ -163,7 +166,7 @@ void Reader::tableEntry(const Record& r) {
     l.lineweight = static_cast<int>(r.integer(370, kWeightDefault));
     l.linetype = r.text(6);
     tables_.layers[tableKey(name)] = l;
-  } else if (tableName_ == "STYLE" && r.type == "STYLE") {
+  } else if (tableName_ == "STYLE"sv && r.type == "STYLE"sv) {
     TextStyle s;
     s.height = r.real(40, 0.0);
     s.widthFactor = r.real(41, 1.0);
@@ -172,11 +175,11 @@ void Reader::tableEntry(const Record& r) {
     if (!std::isfinite(s.widthFactor) || s.widthFactor == 0) s.widthFactor = 1;
     if (!std::isfinite(s.obliqueDegrees)) s.obliqueDegrees = 0;
     tables_.styles[tableKey(name)] = s;
-  } else if (tableName_ == "BLOCK_RECORD" && r.type == "BLOCK_RECORD") {
+  } else if (tableName_ == "BLOCK_RECORD"sv && r.type == "BLOCK_RECORD"sv) {
     if (tables_.blockRecords.size() < 1000000) {
       tables_.blockRecords[tableKey(trimmedText(r.text(5)))] = name;
     }
-  } else if (tableName_ == "LTYPE" && r.type == "LTYPE") {
+  } else if (tableName_ == "LTYPE"sv && r.type == "LTYPE"sv) {
     LineType t;
     for (const Group& g : r.groups) {
       if (g.code == 49 && t.elements.size() < 64) t.elements.push_back(realOf(g));
@@ -190,16 +193,16 @@ void Reader::recordDone() {
   Record& r = record_;
   switch (section_) {
     case Section::TABLES:
-      if (r.type == "TABLE") {
+      if (r.type == "TABLE"sv) {
         tableName_ = tableKey(trimmedText(r.text(2)));
-      } else if (r.type == "ENDTAB") {
+      } else if (r.type == "ENDTAB"sv) {
         tableName_.clear();
       } else {
         tableEntry(r);
       }
       break;
     case Section::BLOCKS:
-      if (r.type == "BLOCK") {
+      if (r.type == "BLOCK"sv) {
         if (block_ != nullptr) {
           warnAt(r.at, "BLOCK before the ENDBLK of \"" + block_->name.substr(0, 64) + "\"");
         }
@@ -210,7 +213,7 @@ void Reader::recordDone() {
         b.base = r.point(10);
         b.at = r.at;
         block_ = &b;
-      } else if (r.type == "ENDBLK") {
+      } else if (r.type == "ENDBLK"sv) {
         block_ = nullptr;
       } else if (block_ == nullptr) {
         warnAt(r.at, r.type + " outside a BLOCK: skipped");
@@ -222,7 +225,7 @@ void Reader::recordDone() {
         }
       } else {
         blockGroups_ += r.groups.size() + 1;
-        if (r.type == "VIEWPORT") noteViewport(r, tableKey(block_->name));
+        if (r.type == "VIEWPORT"sv) noteViewport(r, tableKey(block_->name));
         block_->entities.push_back(std::move(r));
       }
       break;
@@ -230,14 +233,14 @@ void Reader::recordDone() {
       entityRecord(r);
       break;
     case Section::OBJECTS:
-      if (r.type == "LAYOUT" && tables_.layoutObjects.size() < 4096) {
+      if (r.type == "LAYOUT"sv && tables_.layoutObjects.size() < 4096) {
         // The name and the block record are the 1 and 330 groups after the AcDbLayout
         // subclass marker (a 1 before it names the page setup).
         std::string name;
         std::string handle;
         bool layoutPart = false;
         for (const Group& g : r.groups) {
-          if (g.code == 100) layoutPart = trimmedText(g.text) == "AcDbLayout";
+          if (g.code == 100) layoutPart = trimmedText(g.text) == "AcDbLayout"sv;
           if (g.code == 1 && layoutPart) name = g.text;
           if (g.code == 330 && layoutPart) handle = trimmedText(g.text);
         }
@@ -294,7 +297,7 @@ void Reader::startEntities() {
   }
   stream_ = std::make_unique<EntityPainter::Stream>(*painter_, *model_);
   // A layout of its own block: its entities first, as the layout's paper.
-  if (!options_.layoutBlock.empty() && options_.layoutBlock != "*PAPER_SPACE") {
+  if (!options_.layoutBlock.empty() && options_.layoutBlock != "*PAPER_SPACE"sv) {
     const Block* b = tables_.block(options_.layoutBlock);
     if (b != nullptr) {
       PaintContext paper = *model_;
@@ -332,16 +335,16 @@ void Reader::noteViewport(const Record& r, const std::string& blockKey) {
 }
 
 void Reader::entityRecord(const Record& r) {
-  const bool follows = r.type == "VERTEX" || r.type == "SEQEND" || r.type == "ATTRIB";
+  const bool follows = r.type == "VERTEX"sv || r.type == "SEQEND"sv || r.type == "ATTRIB"sv;
   const bool paper = follows ? lastWasPaper_ : r.integer(67, 0) == 1;
   lastWasPaper_ = paper;
   if (paper) {
     tables_.paperEntities = true;
-    if (r.type == "VIEWPORT") noteViewport(r, "*PAPER_SPACE");
+    if (r.type == "VIEWPORT"sv) noteViewport(r, "*PAPER_SPACE");
   }
   if (options_.layoutBlock.empty() || paper) {
     if (stream_ &&
-        (options_.layoutBlock.empty() || options_.layoutBlock == "*PAPER_SPACE" || !paper)) {
+        (options_.layoutBlock.empty() || options_.layoutBlock == "*PAPER_SPACE"sv || !paper)) {
       stream_->record(r);
     }
     return;

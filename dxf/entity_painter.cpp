@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "curves.h"
 #include "polygon_fill.h"
 #include "text_strokes.h"
 
 namespace dxf {
+
+using namespace std::literals;
 
 namespace {
 
@@ -47,34 +50,34 @@ class SpansToOutput : public drawing::SpanEmitter {
 
 // The skipped kinds: drawn by no plot of a wire drawing (solids, images, frames).
 bool neverDrawn(const std::string& type) {
-  static const char* const kTypes[] = {"3DSOLID",
-                                       "BODY",
-                                       "REGION",
-                                       "SURFACE",
-                                       "PLANESURFACE",
-                                       "EXTRUDEDSURFACE",
-                                       "LOFTEDSURFACE",
-                                       "REVOLVEDSURFACE",
-                                       "SWEPTSURFACE",
-                                       "IMAGE",
-                                       "OLEFRAME",
-                                       "OLE2FRAME",
-                                       "PDFUNDERLAY",
-                                       "DWFUNDERLAY",
-                                       "DGNUNDERLAY",
-                                       "LIGHT",
-                                       "SUN",
-                                       "MESH",
-                                       "XLINE",
-                                       "RAY",
-                                       "SHAPE",
-                                       "TOLERANCE",
-                                       "ARCALIGNEDTEXT",
-                                       "ACAD_PROXY_ENTITY",
-                                       "MLINE",
-                                       "SECTION",
-                                       "ACIDBLOCKREFERENCE"};
-  for (const char* t : kTypes) {
+  static constexpr std::string_view kTypes[] = {"3DSOLID",
+                                                "BODY",
+                                                "REGION",
+                                                "SURFACE",
+                                                "PLANESURFACE",
+                                                "EXTRUDEDSURFACE",
+                                                "LOFTEDSURFACE",
+                                                "REVOLVEDSURFACE",
+                                                "SWEPTSURFACE",
+                                                "IMAGE",
+                                                "OLEFRAME",
+                                                "OLE2FRAME",
+                                                "PDFUNDERLAY",
+                                                "DWFUNDERLAY",
+                                                "DGNUNDERLAY",
+                                                "LIGHT",
+                                                "SUN",
+                                                "MESH",
+                                                "XLINE",
+                                                "RAY",
+                                                "SHAPE",
+                                                "TOLERANCE",
+                                                "ARCALIGNEDTEXT",
+                                                "ACAD_PROXY_ENTITY",
+                                                "MLINE",
+                                                "SECTION",
+                                                "ACIDBLOCKREFERENCE"};
+  for (const std::string_view t : kTypes) {
     if (type == t) return true;
   }
   return false;
@@ -116,23 +119,59 @@ void EntityPainter::path(const std::vector<Point3>& points, const Affine& m, boo
   if (!out_.path(flat_)) bad_ = true;
 }
 
+bool EntityPainter::insideMeasured(Point3 lo, Point3 hi, const Affine& m) const {
+  if (!options_.measuring || !out_.tally().hasInk) return false;
+  const drawing::Rect& b = out_.tally().inkBounds;
+  // Well above the rounding of the points as they would be drawn.
+  const double e = 1e-9 * std::max({std::fabs(b.xMin), std::fabs(b.xMax), std::fabs(b.yMin),
+                                    std::fabs(b.yMax), 1.0});
+  for (int i = 0; i < 8; ++i) {
+    const drawing::Point2 q = m.flat(
+        {(i & 1) != 0 ? hi.x : lo.x, (i & 2) != 0 ? hi.y : lo.y, (i & 4) != 0 ? hi.z : lo.z});
+    if (!(q.x >= b.xMin + e && q.x <= b.xMax - e && q.y >= b.yMin + e && q.y <= b.yMax - e)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const Layer* EntityPainter::layerNamed(std::string_view name) const {
+  if (lastLayer_ != nullptr && name == lastLayerName_) return lastLayer_;
+  const Layer* found = tables_.layer(name);
+  if (found != nullptr) {
+    lastLayerName_.assign(name);
+    lastLayer_ = found;
+  }
+  return found;
+}
+
+const LineType* EntityPainter::lineTypeNamed(std::string_view name) const {
+  if (lastLineType_ != nullptr && name == lastLineTypeName_) return lastLineType_;
+  const LineType* found = tables_.lineType(name);
+  if (found != nullptr) {
+    lastLineTypeName_.assign(name);
+    lastLineType_ = found;
+  }
+  return found;
+}
+
 std::string EntityPainter::lineTypeOf(const Record& r, const PaintContext& c) const {
   std::string name = r.text(6);
   const std::string key = tableKey(name);
-  if (key.empty() || key == "BYLAYER") {
+  if (key.empty() || key == "BYLAYER"sv) {
     std::string layer = r.text(8);
     if (layer.empty()) layer = "0";
-    if (c.inBlock && layer == "0") layer = c.layer;
-    const Layer* l = tables_.layer(layer);
+    if (c.inBlock && layer == "0"sv) layer = c.layer;
+    const Layer* l = layerNamed(layer);
     return l != nullptr ? l->linetype : std::string();
   }
-  if (key == "BYBLOCK") return c.byBlockLineType;
+  if (key == "BYBLOCK"sv) return c.byBlockLineType;
   return name;
 }
 
 void EntityPainter::setDashes(const Record& r, const PaintContext& c) {
   dashes_ = {};
-  const LineType* t = tables_.lineType(lineTypeOf(r, c));
+  const LineType* t = lineTypeNamed(lineTypeOf(r, c));
   if (t == nullptr || t->elements.empty()) return;
   // The pattern's lengths are drawing units, scaled by $LTSCALE and the entity's own scale, and
   // by the inserts it is drawn in.
@@ -186,9 +225,9 @@ EntityPainter::Style EntityPainter::styleOf(const Record& r, const PaintContext&
                                             std::string* layerOut) const {
   std::string layer = r.text(8);
   if (layer.empty()) layer = "0";
-  if (c.inBlock && layer == "0") layer = c.layer;
+  if (c.inBlock && layer == "0"sv) layer = c.layer;
   static const Layer kNoLayer;
-  const Layer* found = tables_.layer(layer);
+  const Layer* found = layerNamed(layer);
   const Layer& l = found != nullptr ? *found : kNoLayer;
   Style s;
   s.visible = !(l.off || l.frozen || l.noPlot) && r.integer(60, 0) != 1;
@@ -219,9 +258,14 @@ EntityPainter::Style EntityPainter::styleOf(const Record& r, const PaintContext&
 void EntityPainter::Stream::record(const Record& r) {
   EntityPainter& p = painter_;
   if (open_ == Open::POLYLINE) {
-    if (r.type == "VERTEX") {
-      if (vertices_.size() < kMaxVertices) {
-        vertices_.push_back(r);
+    if (r.type == "VERTEX"sv) {
+      if (vertexCount_ < kMaxVertices) {
+        if (vertexCount_ < vertices_.size()) {
+          vertices_[vertexCount_] = r;
+        } else {
+          vertices_.push_back(r);
+        }
+        ++vertexCount_;
       } else if (!verticesCut_) {
         verticesCut_ = true;
         p.warn(polyline_,
@@ -229,14 +273,14 @@ void EntityPainter::Stream::record(const Record& r) {
       }
       return;
     }
-    if (r.type != "SEQEND") p.warn(polyline_, "no SEQEND after its vertices");
-    p.polyline(polyline_, vertices_, context_);
+    if (r.type != "SEQEND"sv) p.warn(polyline_, "no SEQEND after its vertices");
+    p.polyline(polyline_, {vertices_.data(), vertexCount_}, context_);
     open_ = Open::NONE;
-    vertices_.clear();
+    vertexCount_ = 0;
     verticesCut_ = false;
-    if (r.type == "SEQEND") return;
+    if (r.type == "SEQEND"sv) return;
   } else if (open_ == Open::ATTRIBS) {
-    if (r.type == "ATTRIB") {
+    if (r.type == "ATTRIB"sv) {
       PaintContext cell = context_;
       for (const Affine& place : attribPlaces_) {
         cell.toPlotter = place;
@@ -245,19 +289,19 @@ void EntityPainter::Stream::record(const Record& r) {
       return;
     }
     open_ = Open::NONE;
-    if (r.type == "SEQEND") return;
+    if (r.type == "SEQEND"sv) return;
   }
-  if (r.type == "POLYLINE") {
+  if (r.type == "POLYLINE"sv) {
     polyline_ = r;
     open_ = Open::POLYLINE;
     return;
   }
-  if (r.type == "SEQEND" || r.type == "VERTEX") {
+  if (r.type == "SEQEND"sv || r.type == "VERTEX"sv) {
     p.warn(r, "out of place (no POLYLINE or INSERT before it)");
     return;
   }
   p.entity(r, context_);
-  if ((r.type == "INSERT" || r.type == "MINSERT") && r.integer(66, 0) == 1) {
+  if ((r.type == "INSERT"sv || r.type == "MINSERT"sv) && r.integer(66, 0) == 1) {
     open_ = Open::ATTRIBS;
     attribPlaces_ = p.cellPlaces(r, context_);
   }
@@ -266,10 +310,10 @@ void EntityPainter::Stream::record(const Record& r) {
 void EntityPainter::Stream::finish() {
   if (open_ == Open::POLYLINE) {
     painter_.warn(polyline_, "no SEQEND after its vertices");
-    painter_.polyline(polyline_, vertices_, context_);
+    painter_.polyline(polyline_, {vertices_.data(), vertexCount_}, context_);
   }
   open_ = Open::NONE;
-  vertices_.clear();
+  vertexCount_ = 0;
 }
 
 void EntityPainter::entity(const Record& r, const PaintContext& c) {
@@ -278,7 +322,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
     if (!c.paperSpace) ++counts_.paperSpace;
     return;
   }
-  if (t == "VIEWPORT") {
+  if (t == "VIEWPORT"sv) {
     // A layout's view of model space: its frame (the one of id 1 is the sheet itself).
     if (c.inBlock || !(c.paperSpace || c.anySpace) || r.integer(69, 2) == 1 ||
         r.integer(68, 1) == 0) {
@@ -305,7 +349,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
     return;
   }
   const Style s = styleOf(r, c);
-  const bool sequence = t == "INSERT" || t == "MINSERT" || t == "DIMENSION";
+  const bool sequence = t == "INSERT"sv || t == "MINSERT"sv || t == "DIMENSION"sv;
   if (!s.visible && !sequence) {
     ++counts_.hidden;
     return;
@@ -314,35 +358,39 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
   bad_ = false;
   setDashes(r, c);
   const Affine ocs = compose(c.toPlotter, ocsToWorld(extrusionOf(r)));
-  const double scale = paperScale(c.toPlotter);
   const double tol = options_.tolerance;
   std::vector<Point3> pts;
 
-  if (t == "LINE") {
+  if (t == "LINE"sv) {
     pts = {r.point(10), r.point(11)};
     if (!sane(pts[0]) || !sane(pts[1]))
       bad_ = true;
     else
       path(pts, c.toPlotter);
-  } else if (t == "POINT") {
+  } else if (t == "POINT"sv) {
     const Point3 p = r.point(10);
     if (!sane(p) || !out_.dot(c.toPlotter.flat(p))) bad_ = true;
-  } else if (t == "CIRCLE" || t == "ARC") {
+  } else if (t == "CIRCLE"sv || t == "ARC"sv) {
     const Point3 centre = r.point(10);
     const double radius = r.real(40);
     double start = 0.0;
     double sweep = 2 * kPi;
-    if (t == "ARC") {
+    if (t == "ARC"sv) {
       start = r.real(50) * kDegree;
       sweep = normalSweep(r.real(51) * kDegree - start, 2 * kPi);
     }
+    // The circle's square, widened by more than the chords' rounding.
+    const double reach = radius * (1.0 + 1e-6);
     if (!sane(centre) || !sane(radius) || !sane(start) || !(radius > 0.0)) {
       bad_ = true;
+    } else if (insideMeasured({centre.x - reach, centre.y - reach, centre.z},
+                              {centre.x + reach, centre.y + reach, centre.z}, ocs)) {
+      // Measuring, and within the extent so far.
     } else {
       appendArc(centre, radius, start, sweep, paperScale(ocs), tol, pts);
       path(pts, ocs);
     }
-  } else if (t == "ELLIPSE") {
+  } else if (t == "ELLIPSE"sv) {
     const Point3 centre = r.point(10);
     const Point3 major = r.point(11);
     const double ratio = r.real(40, 1.0);
@@ -356,13 +404,13 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
         !(length(major) > 0.0)) {
       bad_ = true;
     } else {
-      appendEllipse(centre, major, minor, start, normalSweep(end - start, 2 * kPi), scale, tol,
-                    pts);
+      appendEllipse(centre, major, minor, start, normalSweep(end - start, 2 * kPi),
+                    paperScale(c.toPlotter), tol, pts);
       path(pts, c.toPlotter);
     }
-  } else if (t == "LWPOLYLINE") {
+  } else if (t == "LWPOLYLINE"sv) {
     lwpolyline(r, c, s);
-  } else if (t == "SPLINE" || t == "HELIX") {
+  } else if (t == "SPLINE"sv || t == "HELIX"sv) {
     Nurbs n;
     n.degree = static_cast<int>(r.integer(71, 3));
     std::vector<Point3> fit;
@@ -396,7 +444,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
     if (!ok) {
       bad_ = true;
     } else if (!n.control.empty()) {
-      if (!appendNurbs(n, scale, tol, pts)) {
+      if (!appendNurbs(n, paperScale(c.toPlotter), tol, pts)) {
         warn(r,
              "malformed (degree, knots or control points do not agree): drawn through its "
              "control points");
@@ -404,10 +452,10 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
       }
       path(pts, c.toPlotter);
     } else if (!fit.empty()) {
-      appendThroughPoints(fit, (r.integer(70, 0) & 1) != 0, scale, tol, pts);
+      appendThroughPoints(fit, (r.integer(70, 0) & 1) != 0, paperScale(c.toPlotter), tol, pts);
       path(pts, c.toPlotter);
     }
-  } else if (t == "3DFACE") {
+  } else if (t == "3DFACE"sv) {
     const Point3 q[4] = {r.point(10), r.point(11), r.point(12), r.point(13)};
     const std::int64_t hidden = r.integer(70, 0);
     for (int e = 0; e < 4; ++e) {
@@ -417,16 +465,16 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
       if ((hidden >> e) & 1) continue;
       path({q[e], q[(e + 1) % 4]}, c.toPlotter);
     }
-  } else if (t == "SOLID" || t == "TRACE") {
+  } else if (t == "SOLID"sv || t == "TRACE"sv) {
     Point3 q[4] = {r.point(10), r.point(11), r.point(12), r.point(13)};
     if (!r.has(13)) q[3] = q[2];
     for (const Point3& p : q) {
       if (!sane(p)) bad_ = true;
     }
     if (!bad_) fill({{q[0], q[1], q[3], q[2]}}, ocs, s.width, true);
-  } else if (t == "INSERT" || t == "MINSERT") {
+  } else if (t == "INSERT"sv || t == "MINSERT"sv) {
     insert(r, c);
-  } else if (t == "DIMENSION") {
+  } else if (t == "DIMENSION"sv) {
     const Block* b = tables_.block(r.text(2));
     if (b == nullptr) {
       warn(r, "its block " + r.text(2) + " is not in the file: not drawn");
@@ -437,17 +485,17 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
       return;
     }
     drawBlock(*b, compose(c.toPlotter, translation(Point3{} - Point3{})), r, c);
-  } else if (t == "TEXT" || t == "ATTRIB" || t == "ATTDEF") {
-    if (t == "ATTDEF" && !(c.inBlock && (r.integer(70, 0) & 2) != 0)) return;
-    if (t == "ATTRIB" && (r.integer(70, 0) & 1) != 0) return;
+  } else if (t == "TEXT"sv || t == "ATTRIB"sv || t == "ATTDEF"sv) {
+    if (t == "ATTDEF"sv && !(c.inBlock && (r.integer(70, 0) & 2) != 0)) return;
+    if (t == "ATTRIB"sv && (r.integer(70, 0) & 1) != 0) return;
     text(r, c);
-  } else if (t == "MTEXT") {
+  } else if (t == "MTEXT"sv) {
     mtext(r, c);
-  } else if (t == "HATCH") {
+  } else if (t == "HATCH"sv) {
     hatch(r, c, s);
-  } else if (t == "MULTILEADER" || t == "MLEADER") {
+  } else if (t == "MULTILEADER"sv || t == "MLEADER"sv) {
     mleader(r, c);
-  } else if (t == "LEADER") {
+  } else if (t == "LEADER"sv) {
     for (std::size_t i = 0; i < r.groups.size(); ++i) {
       if (r.groups[i].code != 10) continue;
       Point3 p{realOf(r.groups[i]), 0, 0};
@@ -457,7 +505,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
       pts.push_back(p);
     }
     if (!bad_) path(pts, c.toPlotter);
-  } else if (t == "WIPEOUT") {
+  } else if (t == "WIPEOUT"sv) {
     const Point3 ins = r.point(10);
     const Point3 u = r.point(11);
     const Point3 v = r.point(12);
@@ -491,7 +539,7 @@ void EntityPainter::entity(const Record& r, const PaintContext& c) {
     warn(r, "a coordinate or size is not finite or out of range: not drawn");
     return;
   }
-  if (t != "INSERT" && t != "MINSERT" && t != "DIMENSION") count(t);
+  if (t != "INSERT"sv && t != "MINSERT"sv && t != "DIMENSION"sv) count(t);
 }
 
 void EntityPainter::lwpolyline(const Record& r, const PaintContext& c, const Style& s) {
@@ -549,7 +597,7 @@ void EntityPainter::lwpolyline(const Record& r, const PaintContext& c, const Sty
   polyline(head, vertices, c);
 }
 
-void EntityPainter::polyline(const Record& head, const std::vector<Record>& vertices,
+void EntityPainter::polyline(const Record& head, std::span<const Record> vertices,
                              const PaintContext& c) {
   const Style s = styleOf(head, c);
   if (!s.visible) {
@@ -560,7 +608,7 @@ void EntityPainter::polyline(const Record& head, const std::vector<Record>& vert
   bad_ = false;
   setDashes(head, c);
   const std::int64_t flags = head.integer(70, 0);
-  const bool lw = head.type == "LWPOLYLINE";
+  const bool lw = head.type == "LWPOLYLINE"sv;
   const bool closed = (flags & 1) != 0;
   std::vector<Point3> pts;
   for (const Record& v : vertices) {
@@ -649,6 +697,30 @@ void EntityPainter::polyline(const Record& head, const std::vector<Record>& vert
   bool wide = false;
   for (const V& v : vs) wide = wide || v.w0 > 0.0 || v.w1 > 0.0;
   const std::size_t segments = closed ? vs.size() : vs.size() - 1;
+  if (!wide && options_.measuring) {
+    // A bulge's arc lies within half its chord times max(1, |bulge|) of the chord's middle:
+    // the polyline need not be drawn when all that is inside the extent so far.
+    Point3 lo = vs[0].p;
+    Point3 hi = vs[0].p;
+    for (std::size_t i = 0; i < vs.size(); ++i) {
+      const V& a = vs[i];
+      const V& b = vs[(i + 1) % vs.size()];
+      const double bulge = i < segments && sane(a.bulge) ? std::fabs(a.bulge) : 0.0;
+      const Point3 mid =
+          i < segments ? Point3{(a.p.x + b.p.x) / 2, (a.p.y + b.p.y) / 2, a.p.z} : a.p;
+      const double reach = i < segments ? std::hypot(b.p.x - a.p.x, b.p.y - a.p.y) / 2 *
+                                              std::max(1.0, bulge) * (1.0 + 1e-6)
+                                        : 0.0;
+      lo = {std::min({lo.x, a.p.x, mid.x - reach}), std::min({lo.y, a.p.y, mid.y - reach}),
+            std::min(lo.z, a.p.z)};
+      hi = {std::max({hi.x, a.p.x, mid.x + reach}), std::max({hi.y, a.p.y, mid.y + reach}),
+            std::max(hi.z, a.p.z)};
+    }
+    if (insideMeasured(lo, hi, m)) {
+      count(lw ? "LWPOLYLINE" : "POLYLINE");
+      return;
+    }
+  }
   if (!wide) {
     pts.push_back(vs[0].p);
     for (std::size_t i = 0; i < segments; ++i) {
@@ -698,7 +770,7 @@ void EntityPainter::insert(const Record& r, const PaintContext& c) {
   int weight = kWeightDefault;
   std::string layer;
   const Style s = styleOf(r, c, &colour, &weight, &layer);
-  const Layer* l = tables_.layer(layer);
+  const Layer* l = layerNamed(layer);
   if (l != nullptr && (l->frozen || l->noPlot)) {
     ++counts_.hidden;
     return;
@@ -789,11 +861,11 @@ void EntityPainter::drawBlock(const Block& b, const Affine& place, const Record&
   }
   PaintContext child;
   child.toPlotter = place;
-  child.byBlock = r.type == "DIMENSION" ? c.byBlock : c.byBlock;
+  child.byBlock = r.type == "DIMENSION"sv ? c.byBlock : c.byBlock;
   child.byBlockWeight = c.byBlockWeight;
   child.byBlockLineType = c.byBlockLineType;
   child.layer = c.layer.empty() ? r.text(8) : c.layer;
-  if (r.type == "DIMENSION") {
+  if (r.type == "DIMENSION"sv) {
     Colour colour;
     int weight = kWeightDefault;
     std::string layer;

@@ -13,12 +13,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dash_pattern.h"
 #include "drawing_tables.h"
 #include "stroke_output.h"
+#include "text_strokes.h"
 
 namespace dxf {
 
@@ -89,7 +92,10 @@ class EntityPainter {
     enum class Open { NONE, POLYLINE, ATTRIBS } open_ = Open::NONE;
     Record polyline_;
     std::vector<Affine> attribPlaces_;  // of an array insert's ATTRIBs: one for each cell
+    // The open polyline's vertices: the first vertexCount_ (the records after them are kept
+    // for their storage, so that the next polyline's vertices are copied into it).
     std::vector<Record> vertices_;
+    std::size_t vertexCount_ = 0;
     bool verticesCut_ = false;
   };
 
@@ -106,7 +112,7 @@ class EntityPainter {
   // Sets the dash pattern of the entity about to be drawn, in plotter units.
   void setDashes(const Record& r, const PaintContext& c);
   void entity(const Record& r, const PaintContext& c);
-  void polyline(const Record& head, const std::vector<Record>& vertices, const PaintContext& c);
+  void polyline(const Record& head, std::span<const Record> vertices, const PaintContext& c);
   void insert(const Record& r, const PaintContext& c);
   // Where an insert's ATTRIBs go (drawn at the first cell of an array): one transform for each
   // cell of the array.
@@ -125,8 +131,19 @@ class EntityPainter {
   void fill(const std::vector<std::vector<Point3>>& loops, const Affine& m, double width,
             bool outline);
   double paperScale(const Affine& m) const;
+  // A measuring reading: whether the box lo..hi (entity coordinates, the entity drawn within
+  // it) seen through `m` lies inside the ink measured so far, by a margin, so that drawing the
+  // entity cannot change the extent (and it need not be drawn). False when not measuring.
+  bool insideMeasured(Point3 lo, Point3 hi, const Affine& m) const;
+  // The strokes of a text through `m` (a measuring reading: none when they are all inside the
+  // extent so far).
+  void drawStrokes(const StrokeList& strokes, const Affine& m);
   void warn(const Record& r, const std::string& message);
   void count(const std::string& type) { ++counts_.drawn[type]; }
+  // tables_.layer() and tables_.lineType(), the last name found remembered (entity after
+  // entity names the same ones; a table's entries stay where they are once made).
+  const Layer* layerNamed(std::string_view name) const;
+  const LineType* lineTypeNamed(std::string_view name) const;
 
   const DrawingTables& tables_;
   StrokeOutput& out_;
@@ -138,7 +155,12 @@ class EntityPainter {
   bool bad_ = false;                  // the entity being drawn had a point out of range
   std::vector<const Block*> active_;  // the blocks being drawn, outermost first
   std::vector<drawing::Point2> flat_;
-  DashPattern dashes_;  // of the entity being drawn
+  mutable std::string lastLayerName_;
+  mutable const Layer* lastLayer_ = nullptr;
+  mutable std::string lastLineTypeName_;
+  mutable const LineType* lastLineType_ = nullptr;
+  StrokeList textStrokes_;  // the strokes of the text being drawn
+  DashPattern dashes_;      // of the entity being drawn
 };
 
 }  // namespace dxf

@@ -1,11 +1,14 @@
 // TEXT, ATTRIB, ATTDEF and MTEXT.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "entity_painter.h"
 #include "text_strokes.h"
 
 namespace dxf {
+
+using namespace std::literals;
 
 namespace {
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
@@ -25,7 +28,7 @@ void EntityPainter::text(const Record& r, const PaintContext& c) {
   double rotation = r.real(50, 0.0) * kDegree;
   const std::int64_t mirror = r.integer(71, 0);
   const std::int64_t h = r.integer(72, 0);
-  const std::int64_t v = r.type == "TEXT" ? r.integer(73, 0) : r.integer(74, 0);
+  const std::int64_t v = r.type == "TEXT"sv ? r.integer(73, 0) : r.integer(74, 0);
   Point3 at = r.point(10);
   const Point3 second = r.point(11, at);
   if (!std::isfinite(height) || !(std::fabs(height) <= kMaxHeight) || !std::isfinite(widthFactor) ||
@@ -63,7 +66,8 @@ void EntityPainter::text(const Record& r, const PaintContext& c) {
   if (v == 1) dy = height * 7.0 / 21.0;
   if (v == 2) dy = -height / 2;
   if (v == 3) dy = -height;
-  std::vector<std::vector<Point3>> strokes;
+  StrokeList& strokes = textStrokes_;
+  strokes.clear();
   double advance = 0.0;
   counts_.missingGlyphs += static_cast<std::uint64_t>(
       lineStrokes(s, height, widthFactor, std::tan(std::clamp(oblique, -85.0, 85.0) * kDegree),
@@ -73,7 +77,23 @@ void EntityPainter::text(const Record& r, const PaintContext& c) {
               compose(compose(translation(at), rotationZ(rotation)),
                       compose(scaling((mirror & 2) ? -1.0 : 1.0, (mirror & 4) ? -1.0 : 1.0, 1.0),
                               translation({dx, dy, 0}))));
-  for (const auto& stroke : strokes) path(stroke, place);
+  drawStrokes(strokes, place);
+}
+
+void EntityPainter::drawStrokes(const StrokeList& strokes, const Affine& m) {
+  if (options_.measuring && strokes.size() > 0) {
+    // The box of the points: the whole text need not be drawn when it is inside the extent.
+    Point3 lo{INFINITY, INFINITY, 0};
+    Point3 hi{-INFINITY, -INFINITY, 0};
+    for (const std::vector<Point3>& stroke : strokes) {
+      for (const Point3& p : stroke) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+      }
+    }
+    if (insideMeasured(lo, hi, m)) return;
+  }
+  for (const std::vector<Point3>& stroke : strokes) path(stroke, m);
 }
 
 void EntityPainter::mtext(const Record& r, const PaintContext& c) {
@@ -153,12 +173,13 @@ void EntityPainter::mtext(const Record& r, const PaintContext& c) {
     const double w = lineWidth(lines[i], height, widthFactor);
     const double dx = column == 0 ? 0.0 : column == 1 ? -w / 2 : -w;
     const double baseline = top - height - pitch * static_cast<double>(i);
-    std::vector<std::vector<Point3>> strokes;
+    StrokeList& strokes = textStrokes_;
+    strokes.clear();
     double advance = 0.0;
     counts_.missingGlyphs += static_cast<std::uint64_t>(
         lineStrokes(lines[i], height, widthFactor, 0.0, strokes, advance));
     const Affine linePlace = compose(place, translation({dx, baseline, 0}));
-    for (const auto& stroke : strokes) path(stroke, linePlace);
+    drawStrokes(strokes, linePlace);
   }
 }
 

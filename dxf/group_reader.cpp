@@ -9,7 +9,7 @@ namespace dxf {
 namespace {
 
 bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+  return c == ' ' || (c >= '\t' && c <= '\r');  // tab, line feed, vertical tab, form feed, CR
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -60,6 +60,85 @@ std::uint64_t littleEndian(const std::uint8_t* p, int n) {
   return v;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The plain forms that most values have ("-12", "0.5", "120.25"), read without the general
+// parser: an optional minus, at most 18 digits in all, at most one point (and a digit on one
+// side of it). An integer is exact; a number with a point is exact too when its digits fit a
+// double's mantissa (at most 15) and the point is at most 22 places in, since then the one
+// division by an exact power of ten rounds correctly. Anything else (a plus, an exponent, hex,
+// more digits) is false, for the general parser, which gives the same value for these forms.
+// `point` is -1 for an integer, else the digits after the point.
+bool plainDecimal(std::string_view t, bool& negative, std::uint64_t& digits, int& point,
+                  int& count) {
+  static constexpr std::uint32_t kTens[] = {1,      10,      100,      1000,      10000,
+                                            100000, 1000000, 10000000, 100000000, 1000000000};
+  const char* p = t.data();
+  const char* const end = p + t.size();
+  negative = p != end && *p == '-';
+  if (negative) ++p;
+  // Nine digits at a time fit 32 bits (cheaper than 64 on a 32-bit build).
+  std::uint32_t high = 0;
+  std::uint32_t low = 0;
+  int highCount = 0;
+  int lowCount = 0;
+  int after = -1;
+  for (; p != end; ++p) {
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (d < 10) {
+      if (highCount < 9) {
+        high = high * 10 + d;
+        ++highCount;
+      } else if (lowCount < 9) {
+        low = low * 10 + d;
+        ++lowCount;
+      } else {
+        return false;
+      }
+      if (after >= 0) ++after;
+    } else if (*p == '.' && after < 0) {
+      after = 0;
+    } else {
+      return false;
+    }
+  }
+  count = highCount + lowCount;
+  point = after;
+  digits = lowCount == 0 ? high : std::uint64_t{high} * kTens[lowCount] + low;
+  return count > 0;
+}
+
+bool fastReal(std::string_view t, double& out) {
+  bool negative = false;
+  std::uint64_t digits = 0;
+  int point = -1;
+  int count = 0;
+  if (!plainDecimal(t, negative, digits, point, count)) return false;
+  if (point < 0) {
+    // As an integer ("-0" is 0, not -0).
+    const double v = static_cast<double>(digits);
+    out = negative && digits != 0 ? -v : v;
+    return true;
+  }
+  if (count > 15) return false;
+  const double v = static_cast<double>(digits) / kExactTens[point];
+  out = negative ? -v : v;
+  return true;
+}
+
+bool fastInteger(std::string_view t, std::int64_t& out) {
+  bool negative = false;
+  std::uint64_t digits = 0;
+  int point = -1;
+  int count = 0;
+  if (!plainDecimal(t, negative, digits, point, count) || point >= 0) return false;
+  out = negative ? -static_cast<std::int64_t>(digits) : static_cast<std::int64_t>(digits);
+  return true;
+}
+
 }  // namespace
 
 bool Group::real(double& out) const {
@@ -67,7 +146,9 @@ bool Group::real(double& out) const {
     out = number;
     return true;
   }
-  return textnum::parseDouble(trimmed(text), out) == textnum::Fault::none;
+  const std::string_view t = trimmed(text);
+  if (fastReal(t, out)) return true;
+  return textnum::parseDouble(t, out) == textnum::Fault::none;
 }
 
 bool Group::integer(std::int64_t& out) const {
@@ -77,6 +158,7 @@ bool Group::integer(std::int64_t& out) const {
     return true;
   }
   std::string_view t = trimmed(text);
+  if (fastInteger(t, out)) return true;
   if (textnum::parseInteger(t, INT64_MIN, INT64_MAX, out) == textnum::Fault::none) return true;
   // Some writers put a decimal point on integers ("1.0").
   double d = 0.0;
@@ -150,7 +232,8 @@ void GroupReader::asciiLine() {
   if (!haveCode_) {
     std::int64_t code = 0;
     const std::string_view t = trimmed(line_);
-    if (textnum::parseInteger(t, -32768, 32767, code) != textnum::Fault::none) {
+    if ((!fastInteger(t, code) || code < -32768 || code > 32767) &&
+        textnum::parseInteger(t, -32768, 32767, code) != textnum::Fault::none) {
       std::string shown(t.substr(0, 40));
       handler_.groupWarning(drawing::InputPlace::line(lineNumber_),
                             "not a group code: \"" + shown + "\" (line skipped)");
@@ -164,7 +247,7 @@ void GroupReader::asciiLine() {
   haveCode_ = false;
   // String values keep their inner blanks; only the line end is taken off, and blanks at the
   // ends of numbers are stepped over when they are read.
-  pending_.text = line_;
+  pending_.text.swap(line_);  // line_ is cleared after this line
   handler_.group(pending_);
 }
 

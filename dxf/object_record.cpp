@@ -27,8 +27,19 @@ std::string Record::text(int code) const {
 }
 
 Point3 Record::point(int code, Point3 fallback) const {
-  if (!has(code) && !has(code + 10)) return fallback;
-  return {real(code, fallback.x), real(code + 10, fallback.y), real(code + 20, fallback.z)};
+  // The first group of each of the three codes, in one pass.
+  const Group* axis[3] = {nullptr, nullptr, nullptr};
+  for (const Group& g : groups) {
+    const int i = g.code == code ? 0 : g.code == code + 10 ? 1 : g.code == code + 20 ? 2 : -1;
+    if (i >= 0 && axis[i] == nullptr) axis[i] = &g;
+  }
+  if (axis[0] == nullptr && axis[1] == nullptr) return fallback;
+  double v[3] = {fallback.x, fallback.y, fallback.z};
+  for (int i = 0; i < 3; ++i) {
+    double d = 0.0;
+    if (axis[i] != nullptr && axis[i]->real(d)) v[i] = d;
+  }
+  return {v[0], v[1], v[2]};
 }
 
 double realOf(const Group& g) {

@@ -72,32 +72,36 @@ bool accentOf(char32_t c, Accented& a) {
   return a.base != 'x' && a.base != '/' && a.base != 'T' && a.base != 't' && a.base != 's';
 }
 
-void box(double x, double size, std::vector<std::vector<Point3>>& strokes) {
-  strokes.push_back(
-      {{x, 0, 0}, {x + size * 0.7, 0, 0}, {x + size * 0.7, size, 0}, {x, size, 0}, {x, 0, 0}});
+void addRun(StrokeList& strokes, std::initializer_list<Point3> points) {
+  std::vector<Point3>& run = strokes.add();
+  run.insert(run.end(), points);
+}
+
+void box(double x, double size, StrokeList& strokes) {
+  addRun(strokes,
+         {{x, 0, 0}, {x + size * 0.7, 0, 0}, {x + size * 0.7, size, 0}, {x, size, 0}, {x, 0, 0}});
 }
 
 // Draws one glyph of the font with its left edge at x; returns its advance in Hershey units,
 // or -1 when the font has none.
 int glyph(unsigned char code, double x, double scale, double dy, double shrink, double oblique,
-          std::vector<std::vector<Point3>>& strokes,
-          const drawing::LabelFont& font = drawing::kRomanSimplexFont) {
+          StrokeList& strokes, const drawing::LabelFont& font = drawing::kRomanSimplexFont) {
   const drawing::LabelGlyph* g = drawing::findGlyph(font, code);
   if (g == nullptr || g->count > drawing::kLabelFontMaxGlyphPoints) return -1;
   const drawing::LabelFontPoint* pts = font.points + g->first;
-  std::vector<Point3> stroke;
   const double left = g->left;
+  bool open = false;  // the last run of `strokes` is this glyph's stroke being drawn
   for (std::uint16_t i = 0; i < g->count; ++i) {
     if (pts[i].x == drawing::kLabelFontPenUp) {
-      if (!stroke.empty()) strokes.push_back(std::move(stroke));
-      stroke.clear();
+      open = false;
       continue;
     }
     const double hx = (pts[i].x - left) * shrink;
     const double hy = (9.0 - pts[i].y) * shrink + dy;
+    std::vector<Point3>& stroke = open ? strokes[strokes.size() - 1] : strokes.add();
+    open = true;
     stroke.push_back({x + (hx + hy * oblique) * scale, hy * scale, 0});
   }
-  if (!stroke.empty()) strokes.push_back(std::move(stroke));
   return g->right - g->left;
 }
 
@@ -274,7 +278,7 @@ double lineWidth(const std::u32string& text, double height, double widthFactor) 
 }
 
 int lineStrokes(const std::u32string& text, double height, double widthFactor, double oblique,
-                std::vector<std::vector<Point3>>& strokes, double& advance) {
+                StrokeList& strokes, double& advance) {
   const double scale = height / kCapUnits;
   int boxes = 0;
   double x = 0.0;  // in text units
@@ -289,10 +293,10 @@ int lineStrokes(const std::u32string& text, double height, double widthFactor, d
         w = glyph('o', x, scale, 12.0, 0.5, oblique, strokes);
       } else if (c == 0xB1) {
         w = glyph('+', x, scale, 2.0, 1.0, oblique, strokes);
-        strokes.push_back({{x + 4 * scale, 0, 0}, {x + 22 * scale, 0, 0}});
+        addRun(strokes, {{x + 4 * scale, 0, 0}, {x + 22 * scale, 0, 0}});
       } else {
         w = glyph('O', x, scale, 0.0, 1.0, oblique, strokes);
-        strokes.push_back({{x, -1 * scale, 0}, {x + 22 * scale, 22 * scale, 0}});
+        addRun(strokes, {{x, -1 * scale, 0}, {x + 22 * scale, 22 * scale, 0}});
       }
     } else if (const unsigned char greek = greekGlyphCode(c)) {
       w = glyph(greek, x, scale, 0.0, 1.0, oblique, strokes, drawing::kGreekSimplexFont);

@@ -22,12 +22,34 @@ std::u32string decodeText(std::string_view raw, int codePage, bool percentCodes)
 // \P and line feeds into lines.
 std::vector<std::u32string> mtextLines(std::string_view raw, int codePage);
 
+// Strokes of text: a list of point runs whose storage is kept when it is cleared, so that the
+// glyphs of one text after another are drawn without allocating.
+class StrokeList {
+ public:
+  void clear() { size_ = 0; }
+  std::size_t size() const { return size_; }
+  std::vector<Point3>& operator[](std::size_t i) { return runs_[i]; }
+  const std::vector<Point3>* begin() const { return runs_.data(); }
+  const std::vector<Point3>* end() const { return runs_.data() + size_; }
+  // A new empty run at the end.
+  std::vector<Point3>& add() {
+    if (size_ == runs_.size()) runs_.emplace_back();
+    std::vector<Point3>& run = runs_[size_++];
+    run.clear();
+    return run;
+  }
+
+ private:
+  std::vector<std::vector<Point3>> runs_;
+  std::size_t size_ = 0;
+};
+
 // The strokes of one line of text in its own frame: the start of the baseline at (0, 0), x
 // along it, cap height `height`, each character's advance times `widthFactor`, slanted by
-// `oblique` (the tangent). `advance` receives the line's width. Returns the characters drawn
-// as a box.
+// `oblique` (the tangent), appended to `strokes`. `advance` receives the line's width. Returns
+// the characters drawn as a box.
 int lineStrokes(const std::u32string& text, double height, double widthFactor, double oblique,
-                std::vector<std::vector<Point3>>& strokes, double& advance);
+                StrokeList& strokes, double& advance);
 
 // The width of the line as lineStrokes would draw it.
 double lineWidth(const std::u32string& text, double height, double widthFactor);

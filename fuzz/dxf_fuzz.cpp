@@ -97,11 +97,13 @@ class CheckingSink final : public drawing::Sink {
   bool ended_ = false;
 };
 
-// Reads `input` in pieces of `piece` bytes (0: whole) and returns what the sink saw.
-std::uint64_t play(std::span<const std::uint8_t> input, std::size_t piece) {
+// Reads `input` in pieces of `piece` bytes (0: whole) and returns what the sink saw; with
+// `measuring`, as a session's measuring reading (only the extent wanted).
+std::uint64_t play(std::span<const std::uint8_t> input, std::size_t piece, bool measuring = false) {
   const auto lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n'));
   CheckingSink sink(input.size(), lines);
   dxf::ReaderOptions options;
+  options.measuring = measuring;
   // Small inputs can ask for a great many block entities; a lower budget keeps each run short.
   options.maxBlockEntities = 20000;
   dxf::Reader reader(sink, options);
@@ -128,5 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 64;
   require(whole == play(input, piece),
           "read in pieces of %zu bytes, the drawing differs from the whole", piece);
+  // The measuring reading keeps the sink's contract too.
+  play(input, 0, true);
   return 0;
 }
