@@ -4,6 +4,8 @@
 #include <limits>
 #include <tuple>
 
+#include "radix_sort.h"
+
 namespace drawing {
 
 PointIndex::PointIndex(std::span<const StepPoint> points, const StepMetric& metric)
@@ -14,20 +16,36 @@ PointIndex::PointIndex(std::span<const StepPoint> points, const StepMetric& metr
       livePoints_(points.size()) {
   // The points in order of position, to group those on one: nodes_ first carry the group's
   // start in `live` and its size in `liveHere`.
+  // (In linear time: the positions as one key, x above y, in a stable radix sort of the points
+  // given in order, so that those on one position stay in order of their number.)
   {
-    struct Sorted {
-      StepPoint at;
-      std::uint32_t id;
-    };
-    std::vector<Sorted> sorted(points.size());
-    for (std::uint32_t i = 0; i < sorted.size(); ++i) sorted[i] = {points[i], i};
-    std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
-      return std::tie(a.at.x, a.at.y, a.id) < std::tie(b.at.x, b.at.y, b.id);
-    });
+    std::vector<KeyedValue> sorted(points.size());
+    if (!points.empty()) {
+      std::int32_t x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+      for (const StepPoint& p : points) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+      }
+      const unsigned yBits =
+          bitsFor(static_cast<std::uint64_t>(static_cast<std::int64_t>(y1) - y0));
+      const unsigned xBits =
+          bitsFor(static_cast<std::uint64_t>(static_cast<std::int64_t>(x1) - x0));
+      for (std::uint32_t i = 0; i < sorted.size(); ++i) {
+        const std::uint64_t ux =
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(points[i].x) - x0);
+        const std::uint64_t uy =
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(points[i].y) - y0);
+        sorted[i] = {ux << yBits | uy, i};
+      }
+      radixSortByKey(sorted, xBits + yBits);
+    }
     for (std::uint32_t i = 0; i < sorted.size();) {
+      const std::uint64_t key = sorted[i].key;
       std::uint32_t j = i;
-      for (; j < sorted.size() && sorted[j].at == sorted[i].at; ++j) ids_[j] = sorted[j].id;
-      nodes_.push_back({sorted[i].at, j - i, i});
+      for (; j < sorted.size() && sorted[j].key == key; ++j) ids_[j] = sorted[j].value;
+      nodes_.push_back({points[sorted[i].value], j - i, i});
       i = j;
     }
   }

@@ -7,8 +7,8 @@
 // Points at the same position share one place in the tree, so that many points on one step (a
 // hostile file's thousands of dots on one spot) cost what one does. Built once from the points,
 // in O(n log n); a query or a removal costs O(log n) on usual input. Distances are those of the
-// StepMetric. The index holds its own copy of the positions (some 29 bytes a position, 12 more
-// while it is built, and 9 a point); points are named by their place in the span given. Not
+// StepMetric. The index holds its own copy of the positions (some 29 bytes a position, 32 more
+// a point while it is built, and 9 a point); points are named by their place in the span given. Not
 // thread-safe, not even its const queries (nearest moves a cursor).
 #pragma once
 
