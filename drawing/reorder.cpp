@@ -15,6 +15,8 @@ namespace {
 bool moves(const Placement& placement, std::span<const Point2> points) {
   if (points.empty()) return false;
   const StepPoint first = placement.toSteps(points.front());
+  // Ends on two steps settle it; else the points between are looked at.
+  if (points.size() > 1 && !(placement.toSteps(points.back()) == first)) return true;
   for (const Point2& p : points.subspan(1)) {
     if (!(placement.toSteps(p) == first)) return true;
   }
@@ -364,7 +366,12 @@ void ReorderSink::emitPiece(const HeldPath& path, bool reversed, std::size_t fro
   // A piece of a longer path that lands on one step draws nothing there (the calls sink drops
   // points on the step before): it is left out, not drawn as a dot. A path of its own that
   // lands on one step is one.
-  if (path.kind != Kind::POINT_PATH && !moves(placement_, points)) return;
+  // (A whole path whose ends are on two steps moves: no need to look.)
+  const bool whole = from == 0 && to + 1 == path.count;
+  if (path.kind != Kind::POINT_PATH && !(whole && !(path.start == path.end)) &&
+      !moves(placement_, points)) {
+    return;
+  }
   sendWidth(path.width);
   out_.polyline(points);
   after_.polyline(points);
