@@ -99,21 +99,25 @@ void ReorderSink::append(std::span<const Point2> points) {
 void ReorderSink::polyline(std::span<const Point2> points) {
   before_.polyline(points);
   if (points.empty()) return;
-  if (!moves(placement_, points)) {
+  // The ends on steps once: a call in one piece (nearly every one) starts and ends there.
+  const StepPoint first = placement_.toSteps(points.front());
+  const StepPoint last = points.size() > 1 ? placement_.toSteps(points.back()) : first;
+  if (first == last && !moves(placement_, points)) {
     // Drawn as a dot where it is: a drawing of its own.
     startPath(points.size());
     append(points);
     HeldPath& path = paths_.back();
     path.kind = Kind::POINT_PATH;
-    path.start = path.end = placement_.toSteps(points.front());
+    path.start = path.end = first;
     return;
   }
   // A call longer than half a window is held in pieces, each going on from the one before.
   const std::size_t most = std::max<std::size_t>(limits_.windowPoints / 2, 2);
   for (std::size_t at = 0; at + 1 < points.size(); at += most - 1) {
     const std::span<const Point2> piece = points.subspan(at, std::min(points.size() - at, most));
-    const StepPoint start = placement_.toSteps(piece.front());
-    const StepPoint end = placement_.toSteps(piece.back());
+    const bool lastPiece = at + piece.size() == points.size();
+    const StepPoint start = at == 0 ? first : placement_.toSteps(piece.front());
+    const StepPoint end = lastPiece ? last : placement_.toSteps(piece.back());
     const bool goesOn =
         pathOpen_ && start == pathEnd_ && points_.size() + piece.size() <= limits_.windowPoints;
     if (goesOn) {
