@@ -124,42 +124,56 @@ double PointIndex::axisGap(std::size_t node, StepPoint p) const {
                      : (static_cast<double>(p.x) - n.at.x) * metric_.stepX;
 }
 
-void PointIndex::searchNearest(std::size_t lo, std::size_t hi, StepPoint p, double& best,
-                               std::size_t& found) const {
-  while (lo < hi) {
-    if (hi - lo <= kLeaf) {
-      if (nodes_[lo].live == 0) return;
-      for (std::size_t i = lo; i < hi; ++i) {
-        if (nodes_[i].liveHere == 0) continue;
-        const double d = metric_.squared(p, nodes_[i].at);
-        if (d < best || (d == best && firstLive(i) < firstLive(found))) {
-          best = d;
-          found = i;
+std::size_t PointIndex::searchNearest(StepPoint p) const {
+  // Depth first, the near side of each split before the far side, the far sides waiting on a
+  // stack of their own (one a level: the ranges halve, so 32 levels at most below the root).
+  struct Far {
+    std::size_t lo, hi;
+    double gap2;
+  };
+  Far waiting[64];
+  std::size_t depth = 0;
+  double best = std::numeric_limits<double>::infinity();
+  std::size_t found = nodes_.size();
+  auto offer = [&](std::size_t i) {
+    const double d = metric_.squared(p, nodes_[i].at);
+    if (d < best || (d == best && firstLive(i) < firstLive(found))) {
+      best = d;
+      found = i;
+    }
+  };
+  std::size_t lo = 0, hi = nodes_.size();
+  for (;;) {
+    while (lo < hi) {
+      if (hi - lo <= kLeaf) {
+        if (nodes_[lo].live != 0) {
+          for (std::size_t i = lo; i < hi; ++i) {
+            if (nodes_[i].liveHere != 0) offer(i);
+          }
         }
+        break;
       }
-      return;
-    }
-    const std::size_t mid = lo + (hi - lo) / 2;
-    const Node& node = nodes_[mid];
-    if (node.live == 0) return;
-    if (node.liveHere != 0) {
-      const double d = metric_.squared(p, node.at);
-      if (d < best || (d == best && firstLive(mid) < firstLive(found))) {
-        best = d;
-        found = mid;
+      const std::size_t mid = lo + (hi - lo) / 2;
+      const Node& node = nodes_[mid];
+      if (node.live == 0) break;
+      if (node.liveHere != 0) offer(mid);
+      const double gap = axisGap(mid, p);
+      // The far side only if it may hold a point as near (one as near may come first).
+      if (gap < 0) {
+        waiting[depth++] = {mid + 1, hi, gap * gap};
+        hi = mid;
+      } else {
+        waiting[depth++] = {lo, mid, gap * gap};
+        lo = mid + 1;
       }
     }
-    const double gap = axisGap(mid, p);
-    // The near side by recursion, then the far side in the loop if it may hold a point as near
-    // (one as near may come first).
-    if (gap < 0) {
-      searchNearest(lo, mid, p, best, found);
-      if (gap * gap > best) return;
-      lo = mid + 1;
-    } else {
-      searchNearest(mid + 1, hi, p, best, found);
-      if (gap * gap > best) return;
-      hi = mid;
+    for (;;) {
+      if (depth == 0) return found;
+      const Far& far = waiting[--depth];
+      if (far.gap2 > best) continue;
+      lo = far.lo;
+      hi = far.hi;
+      break;
     }
   }
 }
@@ -172,9 +186,7 @@ std::uint32_t PointIndex::firstLive(std::size_t node) const {
 }
 
 std::uint32_t PointIndex::nearest(StepPoint p) const {
-  double best = std::numeric_limits<double>::infinity();
-  std::size_t found = nodes_.size();
-  searchNearest(0, nodes_.size(), p, best, found);
+  const std::size_t found = searchNearest(p);
   if (found == nodes_.size()) return kNone;
   return firstLive(found);
 }

@@ -59,8 +59,9 @@ class PointIndex {
   void build(std::size_t lo, std::size_t hi, Box box);
   // Moves the group that nodes_[node] carries while it is built into first_ and count_.
   void settle(std::size_t node);
-  void searchNearest(std::size_t lo, std::size_t hi, StepPoint p, double& best,
-                     std::size_t& found) const;
+  // The position of a point left nearest to `p` (of equally near ones, that of the lowest
+  // number), or nodes_.size() for none.
+  std::size_t searchNearest(StepPoint p) const;
   void searchAll(std::size_t lo, std::size_t hi, StepPoint p, NearestSet& set) const;
   double axisGap(std::size_t node, StepPoint p) const;
   // The lowest number of a point left on position `node` (kNone for no position); a position
