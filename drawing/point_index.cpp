@@ -8,7 +8,7 @@
 
 namespace drawing {
 
-PointIndex::PointIndex(std::span<const StepPoint> points, const StepMetric& metric)
+PointIndex::PointIndex(std::span<const StepPoint> points, const StepMetric& metric, Queries queries)
     : metric_(metric),
       ids_(points.size()),
       place_(points.size()),
@@ -62,7 +62,43 @@ PointIndex::PointIndex(std::span<const StepPoint> points, const StepMetric& metr
   // The tree moves the positions about; their groups go with them.
   first_.resize(n);
   count_.resize(n);
-  build(0, n, box);
+  if (queries == Queries::NEAREST_ONLY && n > kLeaf) {
+    Presorted work;
+    work.byX.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) work.byX[i] = i;  // nodes_ are in order along x
+    {
+      std::vector<KeyedValue> alongY(n);
+      const unsigned xBits =
+          bitsFor(static_cast<std::uint64_t>(static_cast<std::int64_t>(box.x1) - box.x0));
+      const unsigned yBits =
+          bitsFor(static_cast<std::uint64_t>(static_cast<std::int64_t>(box.y1) - box.y0));
+      for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint64_t ux =
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(nodes_[i].at.x) - box.x0);
+        const std::uint64_t uy =
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(nodes_[i].at.y) - box.y0);
+        alongY[i] = {uy << xBits | ux, i};
+      }
+      radixSortByKey(alongY, xBits + yBits);
+      work.byY.resize(n);
+      for (std::uint32_t i = 0; i < n; ++i) work.byY[i] = alongY[i].value;
+    }
+    work.spare.resize(n + 1);  // one more: the partition may write one past a range
+    work.at.resize(n);
+    work.live.resize(n);
+    work.side.resize(n);
+    buildPresorted(work, 0, n, box);
+    std::vector<Node> placed(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Node& group = nodes_[work.at[i]];
+      placed[i] = {group.at, group.liveHere, work.live[i]};
+      first_[i] = group.live;
+      count_[i] = group.liveHere;
+    }
+    nodes_.swap(placed);
+  } else {
+    build(0, n, box);
+  }
   cursor_ = first_;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::uint32_t k = 0; k < count_[i]; ++k) {
@@ -83,9 +119,7 @@ void PointIndex::build(std::size_t lo, std::size_t hi, Box box) {
     }
     const std::size_t mid = lo + (hi - lo) / 2;
     // Split along the longer side, on the sheet, of the box that the splits above leave.
-    const double spreadX = (static_cast<double>(box.x1) - box.x0) * metric_.stepX;
-    const double spreadY = (static_cast<double>(box.y1) - box.y0) * metric_.stepY;
-    const std::uint8_t axis = spreadY > spreadX ? 1 : 0;
+    const std::uint8_t axis = splitAxis(box);
     axis_[mid] = axis;
     auto begin = nodes_.begin();
     std::nth_element(begin + static_cast<std::ptrdiff_t>(lo),
@@ -116,6 +150,63 @@ void PointIndex::build(std::size_t lo, std::size_t hi, Box box) {
 void PointIndex::settle(std::size_t node) {
   first_[node] = nodes_[node].live;
   count_[node] = nodes_[node].liveHere;
+}
+
+std::uint8_t PointIndex::splitAxis(Box box) const {
+  const double spreadX = (static_cast<double>(box.x1) - box.x0) * metric_.stepX;
+  const double spreadY = (static_cast<double>(box.y1) - box.y0) * metric_.stepY;
+  return spreadY > spreadX ? 1 : 0;
+}
+
+void PointIndex::buildPresorted(Presorted& w, std::size_t lo, std::size_t hi, Box box) {
+  while (lo < hi) {
+    if (hi - lo <= kLeaf) {
+      for (std::size_t i = lo; i < hi; ++i) {
+        w.at[i] = w.byX[i];
+        w.live[i] = 0;  // a leaf's count is kept at lo alone
+      }
+      w.live[lo] = static_cast<std::uint32_t>(hi - lo);
+      return;
+    }
+    const std::size_t mid = lo + (hi - lo) / 2;
+    const std::uint8_t axis = splitAxis(box);
+    axis_[mid] = axis;
+    // The range in order along the axis splits at its middle; the order along the other axis
+    // is split in the same two, each kept in order, without a branch on the side.
+    std::uint32_t* along = axis ? w.byY.data() : w.byX.data();
+    std::uint32_t* other = axis ? w.byX.data() : w.byY.data();
+    const std::uint32_t median = along[mid];
+    w.at[mid] = median;
+    w.live[mid] = static_cast<std::uint32_t>(hi - lo);
+    for (std::size_t k = lo; k < mid; ++k) w.side[along[k]] = 0;
+    for (std::size_t k = mid + 1; k < hi; ++k) w.side[along[k]] = 1;
+    w.side[median] = 2;
+    std::uint32_t* spare = w.spare.data();
+    std::size_t lower = lo, upper = mid + 1;
+    for (std::size_t k = lo; k < hi; ++k) {
+      const std::uint32_t id = other[k];
+      const std::uint8_t side = w.side[id];
+      spare[lower] = id;  // kept where it is on this side; else written over (or at mid)
+      spare[upper] = id;  // the same (or one past the range, once the upper side is full)
+      lower += side == 0;
+      upper += side == 1;
+    }
+    std::copy(spare + lo, spare + mid, other + lo);
+    std::copy(spare + mid + 1, spare + hi, other + mid + 1);
+    const std::int32_t split = axis ? nodes_[median].at.y : nodes_[median].at.x;
+    Box lowerBox = box, upperBox = box;
+    (axis ? lowerBox.y1 : lowerBox.x1) = split;
+    (axis ? upperBox.y0 : upperBox.x0) = split;
+    if (mid - lo < hi - mid - 1) {
+      buildPresorted(w, lo, mid, lowerBox);
+      lo = mid + 1;
+      box = upperBox;
+    } else {
+      buildPresorted(w, mid + 1, hi, upperBox);
+      hi = mid;
+      box = lowerBox;
+    }
+  }
 }
 
 double PointIndex::axisGap(std::size_t node, StepPoint p) const {

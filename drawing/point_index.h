@@ -26,7 +26,15 @@ class PointIndex {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   static constexpr std::size_t kMaxNearest = 32;
 
-  PointIndex(std::span<const StepPoint> points, const StepMetric& metric);
+  // What the index is asked. For nearest() alone, the tree is built from the positions sorted
+  // once along each axis, some twice as fast; nearestAll() is then still right, but of equally
+  // near points it may give others or in another order than an index for all queries does
+  // (that one's are what callers that weigh neighbours, the order's improvement, have been
+  // tuned with).
+  enum class Queries { ALL, NEAREST_ONLY };
+
+  PointIndex(std::span<const StepPoint> points, const StepMetric& metric,
+             Queries queries = Queries::ALL);
 
   // Points not removed yet.
   std::size_t live() const { return livePoints_; }
@@ -56,7 +64,17 @@ class PointIndex {
   // Ranges of at most this many positions are leaves, searched one by one.
   static constexpr std::size_t kLeaf = 8;
 
+  // The positions while the tree is built from them sorted (by their place in nodes_): along x
+  // and along y in each range, the place in the tree that each takes, and the live counts.
+  struct Presorted {
+    std::vector<std::uint32_t> byX, byY, spare, at, live;
+    std::vector<std::uint8_t> side;
+  };
+
   void build(std::size_t lo, std::size_t hi, Box box);
+  void buildPresorted(Presorted& work, std::size_t lo, std::size_t hi, Box box);
+  // The axis a range of the tree is split along: the longer side, on the sheet, of its box.
+  std::uint8_t splitAxis(Box box) const;
   // Moves the group that nodes_[node] carries while it is built into first_ and count_.
   void settle(std::size_t node);
   // The position of a point left nearest to `p` (of equally near ones, that of the lowest

@@ -30,23 +30,36 @@ std::vector<StepPoint> randomPoints(std::mt19937& random, std::size_t n, std::in
 
 TEST(PointIndex, NearestAsASearchOfEveryPointWhilePointsGo) {
   std::mt19937 random(7);
-  for (const auto& [n, range, stepY] :
-       {std::tuple{1u, 10, 1.0}, {50u, 10, 1.0}, {2000u, 100000, 1.0}, {500u, 300, 2.5}}) {
+  using Queries = drawing::PointIndex::Queries;
+  for (const auto& [n, range, stepY, queries] : {std::tuple{1u, 10, 1.0, Queries::ALL},
+                                                 {50u, 10, 1.0, Queries::ALL},
+                                                 {2000u, 100000, 1.0, Queries::ALL},
+                                                 {500u, 300, 2.5, Queries::ALL},
+                                                 {1u, 10, 1.0, Queries::NEAREST_ONLY},
+                                                 {50u, 10, 1.0, Queries::NEAREST_ONLY},
+                                                 {2000u, 100000, 1.0, Queries::NEAREST_ONLY},
+                                                 {500u, 300, 2.5, Queries::NEAREST_ONLY},
+                                                 {3000u, 40, 0.5, Queries::NEAREST_ONLY}}) {
     const std::vector<StepPoint> points = randomPoints(random, n, range);
     const drawing::StepMetric metric{1.0, stepY};
-    drawing::PointIndex index(points, metric);
+    drawing::PointIndex index(points, metric, queries);
     std::vector<bool> gone(n);
     for (std::size_t left = n; left > 0; --left) {
       const StepPoint q{static_cast<std::int32_t>(random() % range) - range / 4,
                         static_cast<std::int32_t>(random() % range)};
       double best = std::numeric_limits<double>::infinity();
-      for (std::size_t i = 0; i < n; ++i) {
-        if (!gone[i]) best = std::min(best, metric.squared(q, points[i]));
+      std::uint32_t first = 0;  // of the nearest, the lowest number
+      for (std::uint32_t i = 0; i < n; ++i) {
+        if (!gone[i] && metric.squared(q, points[i]) < best) {
+          best = metric.squared(q, points[i]);
+          first = i;
+        }
       }
       const std::uint32_t found = index.nearest(q);
       ASSERT_LT(found, n) << n << " points, " << left << " left";
       ASSERT_FALSE(gone[found]) << "a removed point found";
       ASSERT_EQ(metric.squared(q, points[found]), best) << n << " points, " << left << " left";
+      ASSERT_EQ(found, first) << n << " points, " << left << " left: not the lowest number";
       // Take out the point found, or another one.
       const std::uint32_t out = random() % 2 ? found : static_cast<std::uint32_t>(random() % n);
       index.remove(out);
