@@ -67,19 +67,15 @@ PointIndex::PointIndex(std::span<const StepPoint> points, const StepMetric& metr
     work.byX.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) work.byX[i] = i;  // nodes_ are in order along x
     {
+      // Stable, from the order along x: along y, then x.
       std::vector<KeyedValue> alongY(n);
-      const unsigned xBits =
-          bitsFor(static_cast<std::uint64_t>(static_cast<std::int64_t>(box.x1) - box.x0));
       const unsigned yBits =
           bitsFor(static_cast<std::uint64_t>(static_cast<std::int64_t>(box.y1) - box.y0));
       for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint64_t ux =
-            static_cast<std::uint64_t>(static_cast<std::int64_t>(nodes_[i].at.x) - box.x0);
-        const std::uint64_t uy =
-            static_cast<std::uint64_t>(static_cast<std::int64_t>(nodes_[i].at.y) - box.y0);
-        alongY[i] = {uy << xBits | ux, i};
+        alongY[i] = {static_cast<std::uint64_t>(static_cast<std::int64_t>(nodes_[i].at.y) - box.y0),
+                     i};
       }
-      radixSortByKey(alongY, xBits + yBits);
+      radixSortByKey(alongY, yBits);
       work.byY.resize(n);
       for (std::uint32_t i = 0; i < n; ++i) work.byY[i] = alongY[i].value;
     }
