@@ -292,7 +292,18 @@ void ReorderSink::orderPen(std::uint16_t pen) {
     after_.selectPen(pens_[pen]);
     sentPen_ = pens_[pen];
   }
-  for (const Visit& v : visits) {
+  // The order visits the held paths all over: what comes a few drawings on is asked of the
+  // memory ahead (the path first, its points once the path is there).
+  auto headOf = [&](std::size_t at) -> const HeldPath& {
+    return paths_[chains.links[chains.first[visits[at].item]] >> 1];
+  };
+  constexpr std::size_t kPathsAhead = 8, kPointsAhead = 4;
+  for (std::size_t at = 0; at < visits.size(); ++at) {
+    if (at + kPathsAhead < visits.size()) __builtin_prefetch(&headOf(at + kPathsAhead));
+    if (at + kPointsAhead < visits.size()) {
+      __builtin_prefetch(&points_[headOf(at + kPointsAhead).first]);
+    }
+    const Visit& v = visits[at];
     const std::span<const std::uint32_t> links(&chains.links[chains.first[v.item]],
                                                chains.first[v.item + 1] - chains.first[v.item]);
     const HeldPath& head = paths_[links.front() >> 1];
