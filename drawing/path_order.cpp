@@ -311,7 +311,7 @@ std::vector<Visit> walk(const OrderItems& items, PointIndex& index,
 
 std::vector<Visit> nearestNeighbourOrder(const OrderItems& items, StepPoint start,
                                          const StepMetric& metric) {
-  PointIndex index(items.vertices, metric);
+  PointIndex index(items.vertices, metric, PointIndex::Queries::NEAREST_ONLY);
   return walk(items, index, itemsOfVertices(items), start);
 }
 
@@ -328,7 +328,10 @@ std::vector<Visit> orderItems(const OrderItems& items, StepPoint start, const St
     return given;
   }
   const std::vector<std::uint32_t> itemOf = itemsOfVertices(items);
-  PointIndex index(items.vertices, metric);
+  // A set beyond the improvement's full reach asks the index for no neighbours.
+  PointIndex index(items.vertices, metric,
+                   items.size() > budget.exactUpTo ? PointIndex::Queries::NEAREST_ONLY
+                                                   : PointIndex::Queries::ALL);
   std::vector<Visit> order = walk(items, index, itemOf, start);
   // The walk took every point out; the neighbours are asked of all of them.
   Improver(items, order, index, itemOf, start, metric, budget).run();

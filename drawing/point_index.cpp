@@ -4,9 +4,11 @@
 #include <limits>
 #include <tuple>
 
+#include "radix_sort.h"
+
 namespace drawing {
 
-PointIndex::PointIndex(std::span<const StepPoint> points, const StepMetric& metric)
+PointIndex::PointIndex(std::span<const StepPoint> points, const StepMetric& metric, Queries queries)
     : metric_(metric),
       ids_(points.size()),
       place_(points.size()),
@@ -14,20 +16,36 @@ PointIndex::PointIndex(std::span<const StepPoint> points, const StepMetric& metr
       livePoints_(points.size()) {
   // The points in order of position, to group those on one: nodes_ first carry the group's
   // start in `live` and its size in `liveHere`.
+  // (In linear time: the positions as one key, x above y, in a stable radix sort of the points
+  // given in order, so that those on one position stay in order of their number.)
   {
-    struct Sorted {
-      StepPoint at;
-      std::uint32_t id;
-    };
-    std::vector<Sorted> sorted(points.size());
-    for (std::uint32_t i = 0; i < sorted.size(); ++i) sorted[i] = {points[i], i};
-    std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
-      return std::tie(a.at.x, a.at.y, a.id) < std::tie(b.at.x, b.at.y, b.id);
-    });
+    std::vector<KeyedValue> sorted(points.size());
+    if (!points.empty()) {
+      std::int32_t x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+      for (const StepPoint& p : points) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+      }
+      const unsigned yBits =
+          bitsFor(static_cast<std::uint64_t>(static_cast<std::int64_t>(y1) - y0));
+      const unsigned xBits =
+          bitsFor(static_cast<std::uint64_t>(static_cast<std::int64_t>(x1) - x0));
+      for (std::uint32_t i = 0; i < sorted.size(); ++i) {
+        const std::uint64_t ux =
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(points[i].x) - x0);
+        const std::uint64_t uy =
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(points[i].y) - y0);
+        sorted[i] = {ux << yBits | uy, i};
+      }
+      radixSortByKey(sorted, xBits + yBits);
+    }
     for (std::uint32_t i = 0; i < sorted.size();) {
+      const std::uint64_t key = sorted[i].key;
       std::uint32_t j = i;
-      for (; j < sorted.size() && sorted[j].at == sorted[i].at; ++j) ids_[j] = sorted[j].id;
-      nodes_.push_back({sorted[i].at, j - i, i});
+      for (; j < sorted.size() && sorted[j].key == key; ++j) ids_[j] = sorted[j].value;
+      nodes_.push_back({points[sorted[i].value], j - i, i});
       i = j;
     }
   }
@@ -44,7 +62,39 @@ PointIndex::PointIndex(std::span<const StepPoint> points, const StepMetric& metr
   // The tree moves the positions about; their groups go with them.
   first_.resize(n);
   count_.resize(n);
-  build(0, n, box);
+  if (queries == Queries::NEAREST_ONLY && n > kLeaf) {
+    Presorted work;
+    work.byX.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) work.byX[i] = i;  // nodes_ are in order along x
+    {
+      // Stable, from the order along x: along y, then x.
+      std::vector<KeyedValue> alongY(n);
+      const unsigned yBits =
+          bitsFor(static_cast<std::uint64_t>(static_cast<std::int64_t>(box.y1) - box.y0));
+      for (std::uint32_t i = 0; i < n; ++i) {
+        alongY[i] = {static_cast<std::uint64_t>(static_cast<std::int64_t>(nodes_[i].at.y) - box.y0),
+                     i};
+      }
+      radixSortByKey(alongY, yBits);
+      work.byY.resize(n);
+      for (std::uint32_t i = 0; i < n; ++i) work.byY[i] = alongY[i].value;
+    }
+    work.spare.resize(n + 1);  // one more: the partition may write one past a range
+    work.at.resize(n);
+    work.live.resize(n);
+    work.side.resize(n);
+    buildPresorted(work, 0, n, box);
+    std::vector<Node> placed(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Node& group = nodes_[work.at[i]];
+      placed[i] = {group.at, group.liveHere, work.live[i]};
+      first_[i] = group.live;
+      count_[i] = group.liveHere;
+    }
+    nodes_.swap(placed);
+  } else {
+    build(0, n, box);
+  }
   cursor_ = first_;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::uint32_t k = 0; k < count_[i]; ++k) {
@@ -65,9 +115,7 @@ void PointIndex::build(std::size_t lo, std::size_t hi, Box box) {
     }
     const std::size_t mid = lo + (hi - lo) / 2;
     // Split along the longer side, on the sheet, of the box that the splits above leave.
-    const double spreadX = (static_cast<double>(box.x1) - box.x0) * metric_.stepX;
-    const double spreadY = (static_cast<double>(box.y1) - box.y0) * metric_.stepY;
-    const std::uint8_t axis = spreadY > spreadX ? 1 : 0;
+    const std::uint8_t axis = splitAxis(box);
     axis_[mid] = axis;
     auto begin = nodes_.begin();
     std::nth_element(begin + static_cast<std::ptrdiff_t>(lo),
@@ -100,48 +148,119 @@ void PointIndex::settle(std::size_t node) {
   count_[node] = nodes_[node].liveHere;
 }
 
+std::uint8_t PointIndex::splitAxis(Box box) const {
+  const double spreadX = (static_cast<double>(box.x1) - box.x0) * metric_.stepX;
+  const double spreadY = (static_cast<double>(box.y1) - box.y0) * metric_.stepY;
+  return spreadY > spreadX ? 1 : 0;
+}
+
+void PointIndex::buildPresorted(Presorted& w, std::size_t lo, std::size_t hi, Box box) {
+  while (lo < hi) {
+    if (hi - lo <= kLeaf) {
+      for (std::size_t i = lo; i < hi; ++i) {
+        w.at[i] = w.byX[i];
+        w.live[i] = 0;  // a leaf's count is kept at lo alone
+      }
+      w.live[lo] = static_cast<std::uint32_t>(hi - lo);
+      return;
+    }
+    const std::size_t mid = lo + (hi - lo) / 2;
+    const std::uint8_t axis = splitAxis(box);
+    axis_[mid] = axis;
+    // The range in order along the axis splits at its middle; the order along the other axis
+    // is split in the same two, each kept in order, without a branch on the side.
+    std::uint32_t* along = axis ? w.byY.data() : w.byX.data();
+    std::uint32_t* other = axis ? w.byX.data() : w.byY.data();
+    const std::uint32_t median = along[mid];
+    w.at[mid] = median;
+    w.live[mid] = static_cast<std::uint32_t>(hi - lo);
+    for (std::size_t k = lo; k < mid; ++k) w.side[along[k]] = 0;
+    for (std::size_t k = mid + 1; k < hi; ++k) w.side[along[k]] = 1;
+    w.side[median] = 2;
+    std::uint32_t* spare = w.spare.data();
+    std::size_t lower = lo, upper = mid + 1;
+    for (std::size_t k = lo; k < hi; ++k) {
+      const std::uint32_t id = other[k];
+      const std::uint8_t side = w.side[id];
+      spare[lower] = id;  // kept where it is on this side; else written over (or at mid)
+      spare[upper] = id;  // the same (or one past the range, once the upper side is full)
+      lower += side == 0;
+      upper += side == 1;
+    }
+    std::copy(spare + lo, spare + mid, other + lo);
+    std::copy(spare + mid + 1, spare + hi, other + mid + 1);
+    const std::int32_t split = axis ? nodes_[median].at.y : nodes_[median].at.x;
+    Box lowerBox = box, upperBox = box;
+    (axis ? lowerBox.y1 : lowerBox.x1) = split;
+    (axis ? upperBox.y0 : upperBox.x0) = split;
+    if (mid - lo < hi - mid - 1) {
+      buildPresorted(w, lo, mid, lowerBox);
+      lo = mid + 1;
+      box = upperBox;
+    } else {
+      buildPresorted(w, mid + 1, hi, upperBox);
+      hi = mid;
+      box = lowerBox;
+    }
+  }
+}
+
 double PointIndex::axisGap(std::size_t node, StepPoint p) const {
   const Node& n = nodes_[node];
   return axis_[node] ? (static_cast<double>(p.y) - n.at.y) * metric_.stepY
                      : (static_cast<double>(p.x) - n.at.x) * metric_.stepX;
 }
 
-void PointIndex::searchNearest(std::size_t lo, std::size_t hi, StepPoint p, double& best,
-                               std::size_t& found) const {
-  while (lo < hi) {
-    if (hi - lo <= kLeaf) {
-      if (nodes_[lo].live == 0) return;
-      for (std::size_t i = lo; i < hi; ++i) {
-        if (nodes_[i].liveHere == 0) continue;
-        const double d = metric_.squared(p, nodes_[i].at);
-        if (d < best || (d == best && firstLive(i) < firstLive(found))) {
-          best = d;
-          found = i;
+std::size_t PointIndex::searchNearest(StepPoint p) const {
+  // Depth first, the near side of each split before the far side, the far sides waiting on a
+  // stack of their own (one a level: the ranges halve, so 32 levels at most below the root).
+  struct Far {
+    std::size_t lo, hi;
+    double gap2;
+  };
+  Far waiting[64];
+  std::size_t depth = 0;
+  double best = std::numeric_limits<double>::infinity();
+  std::size_t found = nodes_.size();
+  auto offer = [&](std::size_t i) {
+    const double d = metric_.squared(p, nodes_[i].at);
+    if (d < best || (d == best && firstLive(i) < firstLive(found))) {
+      best = d;
+      found = i;
+    }
+  };
+  std::size_t lo = 0, hi = nodes_.size();
+  for (;;) {
+    while (lo < hi) {
+      if (hi - lo <= kLeaf) {
+        if (nodes_[lo].live != 0) {
+          for (std::size_t i = lo; i < hi; ++i) {
+            if (nodes_[i].liveHere != 0) offer(i);
+          }
         }
+        break;
       }
-      return;
-    }
-    const std::size_t mid = lo + (hi - lo) / 2;
-    const Node& node = nodes_[mid];
-    if (node.live == 0) return;
-    if (node.liveHere != 0) {
-      const double d = metric_.squared(p, node.at);
-      if (d < best || (d == best && firstLive(mid) < firstLive(found))) {
-        best = d;
-        found = mid;
+      const std::size_t mid = lo + (hi - lo) / 2;
+      const Node& node = nodes_[mid];
+      if (node.live == 0) break;
+      if (node.liveHere != 0) offer(mid);
+      const double gap = axisGap(mid, p);
+      // The far side only if it may hold a point as near (one as near may come first).
+      if (gap < 0) {
+        waiting[depth++] = {mid + 1, hi, gap * gap};
+        hi = mid;
+      } else {
+        waiting[depth++] = {lo, mid, gap * gap};
+        lo = mid + 1;
       }
     }
-    const double gap = axisGap(mid, p);
-    // The near side by recursion, then the far side in the loop if it may hold a point as near
-    // (one as near may come first).
-    if (gap < 0) {
-      searchNearest(lo, mid, p, best, found);
-      if (gap * gap > best) return;
-      lo = mid + 1;
-    } else {
-      searchNearest(mid + 1, hi, p, best, found);
-      if (gap * gap > best) return;
-      hi = mid;
+    for (;;) {
+      if (depth == 0) return found;
+      const Far& far = waiting[--depth];
+      if (far.gap2 > best) continue;
+      lo = far.lo;
+      hi = far.hi;
+      break;
     }
   }
 }
@@ -154,9 +273,7 @@ std::uint32_t PointIndex::firstLive(std::size_t node) const {
 }
 
 std::uint32_t PointIndex::nearest(StepPoint p) const {
-  double best = std::numeric_limits<double>::infinity();
-  std::size_t found = nodes_.size();
-  searchNearest(0, nodes_.size(), p, best, found);
+  const std::size_t found = searchNearest(p);
   if (found == nodes_.size()) return kNone;
   return firstLive(found);
 }

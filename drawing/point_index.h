@@ -7,8 +7,8 @@
 // Points at the same position share one place in the tree, so that many points on one step (a
 // hostile file's thousands of dots on one spot) cost what one does. Built once from the points,
 // in O(n log n); a query or a removal costs O(log n) on usual input. Distances are those of the
-// StepMetric. The index holds its own copy of the positions (some 29 bytes a position, 12 more
-// while it is built, and 9 a point); points are named by their place in the span given. Not
+// StepMetric. The index holds its own copy of the positions (some 29 bytes a position, 32 more
+// a point while it is built, and 9 a point); points are named by their place in the span given. Not
 // thread-safe, not even its const queries (nearest moves a cursor).
 #pragma once
 
@@ -26,7 +26,15 @@ class PointIndex {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   static constexpr std::size_t kMaxNearest = 32;
 
-  PointIndex(std::span<const StepPoint> points, const StepMetric& metric);
+  // What the index is asked. For nearest() alone, the tree is built from the positions sorted
+  // once along each axis, some twice as fast; nearestAll() is then still right, but of equally
+  // near points it may give others or in another order than an index for all queries does
+  // (that one's are what callers that weigh neighbours, the order's improvement, have been
+  // tuned with).
+  enum class Queries { ALL, NEAREST_ONLY };
+
+  PointIndex(std::span<const StepPoint> points, const StepMetric& metric,
+             Queries queries = Queries::ALL);
 
   // Points not removed yet.
   std::size_t live() const { return livePoints_; }
@@ -56,11 +64,22 @@ class PointIndex {
   // Ranges of at most this many positions are leaves, searched one by one.
   static constexpr std::size_t kLeaf = 8;
 
+  // The positions while the tree is built from them sorted (by their place in nodes_): along x
+  // and along y in each range, the place in the tree that each takes, and the live counts.
+  struct Presorted {
+    std::vector<std::uint32_t> byX, byY, spare, at, live;
+    std::vector<std::uint8_t> side;
+  };
+
   void build(std::size_t lo, std::size_t hi, Box box);
+  void buildPresorted(Presorted& work, std::size_t lo, std::size_t hi, Box box);
+  // The axis a range of the tree is split along: the longer side, on the sheet, of its box.
+  std::uint8_t splitAxis(Box box) const;
   // Moves the group that nodes_[node] carries while it is built into first_ and count_.
   void settle(std::size_t node);
-  void searchNearest(std::size_t lo, std::size_t hi, StepPoint p, double& best,
-                     std::size_t& found) const;
+  // The position of a point left nearest to `p` (of equally near ones, that of the lowest
+  // number), or nodes_.size() for none.
+  std::size_t searchNearest(StepPoint p) const;
   void searchAll(std::size_t lo, std::size_t hi, StepPoint p, NearestSet& set) const;
   double axisGap(std::size_t node, StepPoint p) const;
   // The lowest number of a point left on position `node` (kNone for no position); a position

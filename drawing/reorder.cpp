@@ -15,6 +15,8 @@ namespace {
 bool moves(const Placement& placement, std::span<const Point2> points) {
   if (points.empty()) return false;
   const StepPoint first = placement.toSteps(points.front());
+  // Ends on two steps settle it; else the points between are looked at.
+  if (points.size() > 1 && !(placement.toSteps(points.back()) == first)) return true;
   for (const Point2& p : points.subspan(1)) {
     if (!(placement.toSteps(p) == first)) return true;
   }
@@ -97,21 +99,25 @@ void ReorderSink::append(std::span<const Point2> points) {
 void ReorderSink::polyline(std::span<const Point2> points) {
   before_.polyline(points);
   if (points.empty()) return;
-  if (!moves(placement_, points)) {
+  // The ends on steps once: a call in one piece (nearly every one) starts and ends there.
+  const StepPoint first = placement_.toSteps(points.front());
+  const StepPoint last = points.size() > 1 ? placement_.toSteps(points.back()) : first;
+  if (first == last && !moves(placement_, points)) {
     // Drawn as a dot where it is: a drawing of its own.
     startPath(points.size());
     append(points);
     HeldPath& path = paths_.back();
     path.kind = Kind::POINT_PATH;
-    path.start = path.end = placement_.toSteps(points.front());
+    path.start = path.end = first;
     return;
   }
   // A call longer than half a window is held in pieces, each going on from the one before.
   const std::size_t most = std::max<std::size_t>(limits_.windowPoints / 2, 2);
   for (std::size_t at = 0; at + 1 < points.size(); at += most - 1) {
     const std::span<const Point2> piece = points.subspan(at, std::min(points.size() - at, most));
-    const StepPoint start = placement_.toSteps(piece.front());
-    const StepPoint end = placement_.toSteps(piece.back());
+    const bool lastPiece = at + piece.size() == points.size();
+    const StepPoint start = at == 0 ? first : placement_.toSteps(piece.front());
+    const StepPoint end = lastPiece ? last : placement_.toSteps(piece.back());
     const bool goesOn =
         pathOpen_ && start == pathEnd_ && points_.size() + piece.size() <= limits_.windowPoints;
     if (goesOn) {
@@ -286,7 +292,18 @@ void ReorderSink::orderPen(std::uint16_t pen) {
     after_.selectPen(pens_[pen]);
     sentPen_ = pens_[pen];
   }
-  for (const Visit& v : visits) {
+  // The order visits the held paths all over: what comes a few drawings on is asked of the
+  // memory ahead (the path first, its points once the path is there).
+  auto headOf = [&](std::size_t at) -> const HeldPath& {
+    return paths_[chains.links[chains.first[visits[at].item]] >> 1];
+  };
+  constexpr std::size_t kPathsAhead = 8, kPointsAhead = 4;
+  for (std::size_t at = 0; at < visits.size(); ++at) {
+    if (at + kPathsAhead < visits.size()) __builtin_prefetch(&headOf(at + kPathsAhead));
+    if (at + kPointsAhead < visits.size()) {
+      __builtin_prefetch(&points_[headOf(at + kPointsAhead).first]);
+    }
+    const Visit& v = visits[at];
     const std::span<const std::uint32_t> links(&chains.links[chains.first[v.item]],
                                                chains.first[v.item + 1] - chains.first[v.item]);
     const HeldPath& head = paths_[links.front() >> 1];
@@ -364,7 +381,12 @@ void ReorderSink::emitPiece(const HeldPath& path, bool reversed, std::size_t fro
   // A piece of a longer path that lands on one step draws nothing there (the calls sink drops
   // points on the step before): it is left out, not drawn as a dot. A path of its own that
   // lands on one step is one.
-  if (path.kind != Kind::POINT_PATH && !moves(placement_, points)) return;
+  // (A whole path whose ends are on two steps moves: no need to look.)
+  const bool whole = from == 0 && to + 1 == path.count;
+  if (path.kind != Kind::POINT_PATH && !(whole && !(path.start == path.end)) &&
+      !moves(placement_, points)) {
+    return;
+  }
   sendWidth(path.width);
   out_.polyline(points);
   after_.polyline(points);

@@ -27,11 +27,11 @@ void TravelMeter::dotAt(StepPoint p) {
 void TravelMeter::polyline(std::span<const Point2> points) {
   if (points.empty()) return;
   const StepPoint first = placement_.toSteps(points.front());
-  StepPoint last = first;
-  bool moves = false;
-  for (const Point2& p : points.subspan(1)) {
-    last = placement_.toSteps(p);
-    moves = moves || !(last == first);
+  const StepPoint last = placement_.toSteps(points.back());
+  // Ends on two steps settle whether it moves; else the points between are looked at.
+  bool moves = !(last == first);
+  for (std::size_t i = 1; !moves && i + 1 < points.size(); ++i) {
+    moves = !(placement_.toSteps(points[i]) == first);
   }
   preparePen();
   if (!moves) {

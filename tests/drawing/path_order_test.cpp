@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "path_join.h"
 #include "point_index.h"
+#include "radix_sort.h"
 
 namespace {
 
@@ -27,23 +30,36 @@ std::vector<StepPoint> randomPoints(std::mt19937& random, std::size_t n, std::in
 
 TEST(PointIndex, NearestAsASearchOfEveryPointWhilePointsGo) {
   std::mt19937 random(7);
-  for (const auto& [n, range, stepY] :
-       {std::tuple{1u, 10, 1.0}, {50u, 10, 1.0}, {2000u, 100000, 1.0}, {500u, 300, 2.5}}) {
+  using Queries = drawing::PointIndex::Queries;
+  for (const auto& [n, range, stepY, queries] : {std::tuple{1u, 10, 1.0, Queries::ALL},
+                                                 {50u, 10, 1.0, Queries::ALL},
+                                                 {2000u, 100000, 1.0, Queries::ALL},
+                                                 {500u, 300, 2.5, Queries::ALL},
+                                                 {1u, 10, 1.0, Queries::NEAREST_ONLY},
+                                                 {50u, 10, 1.0, Queries::NEAREST_ONLY},
+                                                 {2000u, 100000, 1.0, Queries::NEAREST_ONLY},
+                                                 {500u, 300, 2.5, Queries::NEAREST_ONLY},
+                                                 {3000u, 40, 0.5, Queries::NEAREST_ONLY}}) {
     const std::vector<StepPoint> points = randomPoints(random, n, range);
     const drawing::StepMetric metric{1.0, stepY};
-    drawing::PointIndex index(points, metric);
+    drawing::PointIndex index(points, metric, queries);
     std::vector<bool> gone(n);
     for (std::size_t left = n; left > 0; --left) {
       const StepPoint q{static_cast<std::int32_t>(random() % range) - range / 4,
                         static_cast<std::int32_t>(random() % range)};
       double best = std::numeric_limits<double>::infinity();
-      for (std::size_t i = 0; i < n; ++i) {
-        if (!gone[i]) best = std::min(best, metric.squared(q, points[i]));
+      std::uint32_t first = 0;  // of the nearest, the lowest number
+      for (std::uint32_t i = 0; i < n; ++i) {
+        if (!gone[i] && metric.squared(q, points[i]) < best) {
+          best = metric.squared(q, points[i]);
+          first = i;
+        }
       }
       const std::uint32_t found = index.nearest(q);
       ASSERT_LT(found, n) << n << " points, " << left << " left";
       ASSERT_FALSE(gone[found]) << "a removed point found";
       ASSERT_EQ(metric.squared(q, points[found]), best) << n << " points, " << left << " left";
+      ASSERT_EQ(found, first) << n << " points, " << left << " left: not the lowest number";
       // Take out the point found, or another one.
       const std::uint32_t out = random() % 2 ? found : static_cast<std::uint32_t>(random() % n);
       index.remove(out);
@@ -64,6 +80,32 @@ TEST(PointIndex, NearestAsASearchOfEveryPointWhilePointsGo) {
     ASSERT_EQ(near.size(), std::min<std::size_t>(5, n));
     for (std::size_t i = 0; i < near.size(); ++i) {
       EXPECT_EQ(metric.squared({range / 2, range / 2}, points[near[i]]), all[i]) << i;
+    }
+  }
+}
+
+TEST(RadixSort, AsAStableSortOfTheKeys) {
+  std::mt19937_64 random(11);
+  for (const auto& [name, n, bits, few] : {std::tuple{"no key bits", 300u, 0u, false},
+                                           {"one digit", 1000u, 11u, false},
+                                           {"a digit and a bit", 1000u, 12u, false},
+                                           {"33 bits, many equal", 5000u, 33u, true},
+                                           {"64 bits", 5000u, 64u, false},
+                                           {"64 bits, many equal", 5000u, 64u, true}}) {
+    std::vector<drawing::KeyedValue> items(n);
+    const std::uint64_t mask = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      // Many equal keys: a few values, spread over the high and low bits.
+      const std::uint64_t key = few ? (random() % 5) * 0x9E3779B97F4A7C15ull : random();
+      items[i] = {key & mask, i};
+    }
+    std::vector<drawing::KeyedValue> want = items;
+    std::stable_sort(want.begin(), want.end(),
+                     [](const auto& a, const auto& b) { return a.key < b.key; });
+    drawing::radixSortByKey(items, bits);
+    for (std::size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(items[i].key, want[i].key) << name << " at " << i;
+      ASSERT_EQ(items[i].value, want[i].value) << name << " at " << i;
     }
   }
 }
@@ -90,6 +132,11 @@ TEST(JoinPaths, Chains) {
       {"three ends at a step: two joined, one left",
        {{{0, 0}, {5, 0}}, {{5, 0}, {9, 0}}, {{5, 0}, {5, 9}}},
        {{0, 2}, {4}}},
+      {"ends across all the steps there are, of two widths",
+       {{{INT32_MIN, INT32_MIN}, {5, 0}, 1},
+        {{5, 0}, {INT32_MAX, INT32_MAX}, 1},
+        {{5, 0}, {7, 7}, 2}},
+       {{0, 2}, {4}}},
   };
   for (const JoinCase& c : cases) {
     const drawing::Chains chains = drawing::joinPaths(c.paths);
@@ -105,6 +152,27 @@ TEST(JoinPaths, Chains) {
       text += " ]";
     }
     EXPECT_TRUE(got == c.chains) << c.name << ": got" << text;
+  }
+}
+
+TEST(JoinPaths, ManyWidths) {
+  // Pairs of paths of one width each that meet, the widths given high to low.
+  for (std::uint32_t widths : {3u, 64u, 65u, 200u}) {
+    std::vector<drawing::JoinablePath> paths;
+    for (std::uint32_t k = 0; k < widths; ++k) {
+      const std::int32_t x = static_cast<std::int32_t>(k) * 10;
+      paths.push_back({{x, 0}, {x + 5, 0}, 1000u - k});
+      paths.push_back({{x + 5, 0}, {x + 5, 9}, 1000u - k});
+      paths.push_back({{x + 5, 0}, {x + 9, 9}, 2000u + k});  // at the same step, another width
+    }
+    const drawing::Chains chains = drawing::joinPaths(paths);
+    ASSERT_EQ(chains.size(), 2u * widths) << widths << " widths";
+    for (std::uint32_t k = 0; k < widths; ++k) {
+      const std::vector<std::uint32_t> pair(chains.links.begin() + chains.first[2 * k],
+                                            chains.links.begin() + chains.first[2 * k + 1]);
+      EXPECT_EQ(pair, (std::vector<std::uint32_t>{(3 * k) << 1, (3 * k + 1) << 1}))
+          << widths << " widths, pair " << k;
+    }
   }
 }
 
