@@ -28,6 +28,7 @@
 #include "dxf_reader.h"
 #include "long_dxf.h"
 #include "number_scan.h"
+#include "orvhost_run.h"
 #include "plot_file_run.h"
 
 namespace {
@@ -90,28 +91,6 @@ double ezdxfReadfile(const std::string& path) {
   if (pipe == nullptr || std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1.0;
   if (pipe != nullptr && pclose(pipe) != 0) seconds = -1.0;
   return seconds;
-}
-
-struct ChildRun {
-  double seconds = 0;
-  long peakKiB = 0;
-};
-
-ChildRun child(const std::vector<std::string>& args) {
-  std::string command = std::string(ORV_PEAK_MEMORY) + " " + ORV_ORVHOST;
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " 2>/dev/null";
-  const double start = bench::now();
-  std::FILE* pipe = popen(command.c_str(), "r");
-  long peak = -1;
-  const bool read = pipe != nullptr && std::fscanf(pipe, "peak_kib %ld", &peak) == 1;
-  const int status = pipe != nullptr ? pclose(pipe) : -1;
-  const double seconds = bench::now() - start;
-  if (!read || status != 0) {
-    std::fprintf(stderr, "orvdxfbench: %s failed\n", command.c_str());
-    std::exit(1);
-  }
-  return {seconds, peak};
 }
 
 // The scale at which the import plays the drawing: fitted to A4 less its margin.
@@ -178,26 +157,9 @@ void longDrawingCases(const std::string& large, const std::string& small,
       "the generated drawing of %.0f MB (and of a tenth of that), each run in a process "
       "of its own:\n",
       static_cast<double>(largeBytes) / 1e6);
-  struct Case {
-    const char* name;
-    std::vector<std::string> before;
-    const char* out;
-  };
-  const Case cases[] = {{"plot through rasterjet", {"plot", ORV_RASTERJET}, "/long.pcl"},
-                        {"import", {"import"}, "/long.journal"}};
-  for (const Case& c : cases) {
-    ChildRun runs[2];
-    const std::string* paths[2] = {&small, &large};
-    for (int i = 0; i < 2; ++i) {
-      std::vector<std::string> args = c.before;
-      args.insert(args.end(), {*paths[i], "-o", kWork + c.out});
-      runs[i] = child(args);
-    }
-    std::printf("  %-24s %7.2f s (%6.1f MB/s), peak %6.1f MiB resident; a tenth: peak %6.1f MiB\n",
-                c.name, runs[1].seconds, static_cast<double>(largeBytes) / 1e6 / runs[1].seconds,
-                static_cast<double>(runs[1].peakKiB) / 1024,
-                static_cast<double>(runs[0].peakKiB) / 1024);
-  }
+  const bench::LongPlay plays[] = {{"plot through rasterjet", {"plot", ORV_RASTERJET}, "/long.pcl"},
+                                   {"import", {"import"}, "/long.journal"}};
+  bench::printLongPlays("orvdxfbench", plays, large, small, largeBytes, kWork);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "bench_measure.h"
 #include "long_drawing.h"
 #include "number_scan.h"
+#include "orvhost_run.h"
 #include "plot_file_run.h"
 #include "reader.h"
 #include "reorder_bench.h"
@@ -108,30 +109,6 @@ int orvhost(const std::vector<std::string>& words) {
   return rc;
 }
 
-// Runs orvhost in a process of its own, through peak_memory (a small parent, so that the peak
-// is orvhost's own); its time (s) and peak resident memory (KiB).
-struct ChildRun {
-  double seconds = 0;
-  long peakKiB = 0;
-};
-
-ChildRun child(const std::vector<std::string>& args) {
-  std::string command = std::string(ORV_PEAK_MEMORY) + " " + ORV_ORVHOST;
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " 2>/dev/null";
-  const double start = bench::now();
-  std::FILE* pipe = popen(command.c_str(), "r");
-  long peak = -1;
-  const bool read = pipe != nullptr && std::fscanf(pipe, "peak_kib %ld", &peak) == 1;
-  const int status = pipe != nullptr ? pclose(pipe) : -1;
-  const double seconds = bench::now() - start;
-  if (!read || status != 0) {
-    std::fprintf(stderr, "orvhpglbench: %s failed\n", command.c_str());
-    std::exit(1);
-  }
-  return {seconds, peak};
-}
-
 struct Ratio {
   explicit Ratio(const char* n) : name(n) {}
   const char* name;
@@ -161,9 +138,11 @@ void drawingCases(const std::string& file, int rounds) {
     const double imported = timed([&] { orvhost({"import", path, "-o", journal}); });
     const double plotted = timed([&] { orvhost({"plot", ORV_RASTERJET, path, "-o", pcl}); });
     // As a user runs them: orvhost in processes of its own.
-    const double straight = child({"plot", ORV_RASTERJET, path, "-o", pcl}).seconds;
-    const double played = child({"import", path, "-o", journal}).seconds +
-                          child({"plot", ORV_RASTERJET, journal, "-o", pcl}).seconds;
+    const double straight =
+        bench::runOrvhost("orvhpglbench", {"plot", ORV_RASTERJET, path, "-o", pcl}).seconds;
+    const double played =
+        bench::runOrvhost("orvhpglbench", {"import", path, "-o", journal}).seconds +
+        bench::runOrvhost("orvhpglbench", {"plot", ORV_RASTERJET, journal, "-o", pcl}).seconds;
     if (sink == 0) std::fprintf(stderr, "orvhpglbench: %s drew nothing\n", file.c_str());
     reads.push_back(read);
     readerPass.values.push_back(pass / read);
@@ -286,29 +265,12 @@ void longDrawingCases(int megabytes) {
       "a generated drawing of %d MB (and of a tenth of that), each run in a process of "
       "its own:\n",
       megabytes);
-  struct Case {
-    const char* name;
-    std::vector<std::string> before;
-    const char* out;
-  };
-  const Case cases[] = {
+  const bench::LongPlay plays[] = {
       {"plot through rasterjet", {"plot", ORV_RASTERJET}, "/long.pcl"},
       {"plot through penplot", {"plot", ORV_PENPLOT}, "/long.plt"},
       {"import", {"import"}, "/long.journal"},
   };
-  for (const Case& c : cases) {
-    ChildRun runs[2];
-    const std::string* paths[2] = {&smallPath, &largePath};
-    for (int i = 0; i < 2; ++i) {
-      std::vector<std::string> args = c.before;
-      args.insert(args.end(), {*paths[i], "-o", kWork + c.out});
-      runs[i] = child(args);
-    }
-    std::printf("  %-24s %7.2f s (%6.1f MB/s), peak %6.1f MiB resident; a tenth: peak %6.1f MiB\n",
-                c.name, runs[1].seconds, static_cast<double>(large) / 1e6 / runs[1].seconds,
-                static_cast<double>(runs[1].peakKiB) / 1024,
-                static_cast<double>(runs[0].peakKiB) / 1024);
-  }
+  bench::printLongPlays("orvhpglbench", plays, largePath, smallPath, large, kWork);
 }
 
 }  // namespace

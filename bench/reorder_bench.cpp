@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_measure.h"
+#include "orvhost_run.h"
 
 namespace bench {
 
@@ -29,29 +30,12 @@ struct Run {
   std::string travel;  // the summary's clause
 };
 
-// orvhost in a process of its own, through peak_memory (so that the peak is orvhost's own).
 Run runOrvhost(const std::vector<std::string>& args, const std::string& work) {
-  const std::string messages = work + "/reorder-bench.err";
-  std::string command = std::string(ORV_PEAK_MEMORY) + " " + ORV_ORVHOST;
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " 2>'" + messages + "'";
-  const double start = now();
-  std::FILE* pipe = popen(command.c_str(), "r");
-  long peak = -1;
-  const bool read = pipe != nullptr && std::fscanf(pipe, "peak_kib %ld", &peak) == 1;
-  const int status = pipe != nullptr ? pclose(pipe) : -1;
-  Run run{now() - start, peak, ""};
-  if (!read || status != 0) {
-    std::fprintf(stderr, "orvhpglbench: %s failed\n", command.c_str());
-    std::exit(1);
-  }
-  std::ifstream in(messages);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string all = text.str();
-  const std::size_t at = all.find("pen-up travel");
-  if (at != std::string::npos) run.travel = all.substr(at, all.find(';', at) - at);
-  return run;
+  const OrvhostRun run = bench::runOrvhost("orvhpglbench", args, work + "/reorder-bench.err");
+  Run r{run.seconds, run.peakKiB, ""};
+  const std::size_t at = run.messages.find("pen-up travel");
+  if (at != std::string::npos) r.travel = run.messages.substr(at, run.messages.find(';', at) - at);
+  return r;
 }
 
 enum class Kind { LINES, DOTS, RINGS };
